@@ -1,12 +1,16 @@
-# One way to declare a test: add_ondril_test(name SOURCES ... [LIBS ...] [GUI] [LABELS ...])
+# One way to declare a test: add_ondril_test(name SOURCES ... [LIBS ...] [GUI] [OWN_MAIN] [LABELS ...])
+# OWN_MAIN: the test brings its own main() (for example to run under the real application object).
 # GUI tests need a display; scripts/test runs ctest under Xvfb so they get one.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
 function(add_ondril_test name)
-  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI;OWN_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ondril_test_support GTest::gtest GTest::gmock ${T_LIBS})
+  if(NOT T_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE ondril_test_main)
+  endif()
   set(env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0" "UBSAN_OPTIONS=print_stacktrace=1"
           "ONDRIL_BUILD_DIR=${CMAKE_BINARY_DIR}" "ONDRIL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   if(NOT T_GUI)

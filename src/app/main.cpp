@@ -27,6 +27,7 @@ int main(int argc, char** argv)
         registerNativeLicenses();
 
         QQmlApplicationEngine engine;
+        engine.addImportPath(u"qrc:/"_s);
         routeQmlWarningsToLog(engine);
         QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [](QObject* root, const QUrl&) {
             Fullscreen::instance().attachWindow(qobject_cast<QWindow*>(root));
