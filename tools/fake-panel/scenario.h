@@ -1,0 +1,65 @@
+#pragma once
+
+#include "account.h"
+#include "fault.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Everything a run of the panel is told in its scenario file (JSON). Every key is optional; the
+// defaults make a small, healthy panel with one account demo/demo. Keys: tools/fake-panel/README.md.
+struct Scenario
+{
+    struct Sizes
+    {
+        int live = 120;
+        int vod = 80;
+        int series = 30;
+        int liveCategories = 12;
+        int vodCategories = 8;
+        int seriesCategories = 6;
+    };
+    struct Media
+    {
+        int liveLoopSeconds = 8;
+        int filmSeconds = 60;
+        int episodeSeconds = 45;
+        int width = 426;
+        int height = 240;
+    };
+    struct Playlist
+    {
+        std::string path;
+        std::string file;
+        int channels = 20;
+        std::vector<std::string> quirks;
+    };
+    struct StaticDir
+    {
+        std::string prefix;
+        std::string dir;
+    };
+
+    std::uint64_t seed = 1;
+    std::string subPath;
+    std::vector<Account> accounts{Account{}};
+    Sizes sizes;
+    Media media;
+    std::string recordedDir;
+    bool recordedSignIn = false;
+    bool gzip = false;
+    bool chunked = false;
+    bool https = false;
+    bool unicodeEscaped = true;
+    std::string apiContentType = "application/json";
+    std::string episodesForm = "mixed";
+    std::vector<Playlist> playlists;
+    std::vector<StaticDir> staticDirs;
+    std::vector<Fault> faults;
+
+    // Reads the scenario text; false with the reason in error.
+    static bool parse(const std::string& text, Scenario& out, std::string& error);
+    static const std::vector<std::string>& knownQuirks();
+};
