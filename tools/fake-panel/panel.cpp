@@ -6,8 +6,11 @@
 #include "httprequest.h"
 #include "httpserver.h"
 #include "m3uwriter.h"
+#include "mediastore.h"
+#include "process.h"
 #include "recordedanswers.h"
 #include "responsewriter.h"
+#include "streamer.h"
 #include "xtreamapi.h"
 
 #include <boost/json.hpp>
@@ -97,12 +100,17 @@ bool Panel::start(std::string& error)
     m_api = std::make_unique<XtreamApi>(m_scenario, m_accounts, m_catalog.get(), m_recorded.get(),
                                         XtreamApi::Server{m_port, m_scenario.https});
     m_control = std::make_unique<ControlApi>(m_log, m_faults, m_accounts);
+    m_media = std::make_unique<MediaStore>(m_settings.cacheDir, m_scenario.media);
+    m_streamer = std::make_unique<Streamer>(
+        Streamer::Sources{m_accounts, m_catalog.get(), m_recorded.get(), *m_media, m_scenario.media});
     m_server->start();
     return true;
 }
 
 void Panel::stop()
 {
+    // An encode in progress would hold up a request thread; it is not waited for.
+    Process::killAll();
     if (m_server)
         m_server->stop();
 }
@@ -287,6 +295,7 @@ bool Panel::serveStatic(const Route& route, ResponseWriter& writer)
 
 void Panel::route(const HttpRequest& request, const Route& r, ResponseWriter& writer, std::int64_t seq)
 {
+    const auto& s = r.segments;
     for (const auto& playlist : m_scenario.playlists) {
         if (request.path != playlist.path)
             continue;
@@ -351,6 +360,21 @@ void Panel::route(const HttpRequest& request, const Route& r, ResponseWriter& wr
         response.compressible = true;
         return writer.reply(response);
     }
+    std::string credentials;
+    if (r.inside && s.size() >= 4 && s.size() <= 5 && s[0] == "live") {
+        m_streamer->live(request, s, writer, credentials);
+        return m_log.setCredentials(seq, credentials);
+    }
+    if (r.inside && s.size() == 4 && (s[0] == "movie" || s[0] == "series")) {
+        m_streamer->vod(request, s, writer, credentials);
+        return m_log.setCredentials(seq, credentials);
+    }
+    if (r.inside && r.path == "/streaming/timeshift.php") {
+        m_streamer->timeshift(request, writer, credentials);
+        return m_log.setCredentials(seq, credentials);
+    }
+    if (request.segments.size() == 3 && request.segments[0] == "images")
+        return m_streamer->image(request.segments, writer);
     if (serveStatic(r, writer))
         return;
     writer.reply(Response::text(404, "text/html", statusPage(404)));

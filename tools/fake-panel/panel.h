@@ -17,14 +17,16 @@ class Catalog;
 class Connection;
 class ControlApi;
 class HttpServer;
+class MediaStore;
 class RecordedAnswers;
 class ResponseWriter;
+class Streamer;
 class XtreamApi;
 struct HttpRequest;
 
 // The whole fake panel: owns the server, the catalogue or the recorded answers, the accounts, the
-// faults and the request log, and routes each request (API, playlists, control) after applying the
-// fault that matches it.
+// faults, the media and the request log, and routes each request (API, playlists, streams, images,
+// control) after applying the fault that matches it.
 class Panel
 {
 public:
@@ -77,6 +79,8 @@ private:
     std::unique_ptr<RecordedAnswers> m_recorded;
     std::unique_ptr<XtreamApi> m_api;
     std::unique_ptr<ControlApi> m_control;
+    std::unique_ptr<MediaStore> m_media;
+    std::unique_ptr<Streamer> m_streamer;
     std::unique_ptr<HttpServer> m_server;
     std::mutex m_playlistMutex;
     std::map<std::string, std::shared_ptr<const std::string>> m_playlists;
