@@ -1,6 +1,7 @@
 #include "core/json/jsonelementsplitter.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -98,4 +99,98 @@ TEST(JsonElementSplitter, StopsWhenTheSinkSaysSo)
     const bool goOn = splitter.addChunk(R"([{"a":1},{"a":2},{"a":3}])", [&](std::string_view) { return ++seen < 2; });
     EXPECT_FALSE(goOn);
     EXPECT_EQ(seen, 2);
+}
+
+namespace {
+
+// The splitting rules applied one byte at a time, as plainly as they can be written: the fast
+// splitter must cut every input, valid JSON or not, exactly like this.
+struct BytewiseSplitter
+{
+    bool started = false, topLevelObject = false, awaitingKey = false, inElement = false, inString = false,
+         escaped = false;
+    int depth = 0;
+    std::string buffer;
+
+    Texts add(std::string_view chunk)
+    {
+        Texts out;
+        for (const char c : chunk) {
+            if (!started) {
+                if (c == '[' || c == '{') {
+                    started = true;
+                    topLevelObject = awaitingKey = c == '{';
+                }
+            } else if (inElement) {
+                buffer += c;
+                if (inString) {
+                    if (escaped)
+                        escaped = false;
+                    else if (c == '\\')
+                        escaped = true;
+                    else if (c == '"')
+                        inString = false;
+                } else if (c == '"') {
+                    inString = true;
+                } else if (c == '{' || c == '[') {
+                    ++depth;
+                } else if ((c == '}' || c == ']') && --depth == 0) {
+                    inElement = false;
+                    awaitingKey = topLevelObject;
+                    out.push_back(buffer);
+                    buffer.clear();
+                }
+            } else if (inString) {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                    escaped = true;
+                else if (c == '"')
+                    inString = false;
+            } else if (!topLevelObject || !awaitingKey) {
+                if (c == '{' || c == '[') {
+                    inElement = true;
+                    depth = 1;
+                    buffer = c;
+                } else if (c == '"') {
+                    inString = true;
+                } else if (topLevelObject && c == ',') {
+                    awaitingKey = true;
+                }
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == ':') {
+                awaitingKey = false;
+            }
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(JsonElementSplitter, CutsRandomInputLikeTheBytewiseRules)
+{
+    // Heavy on backslashes, quotes and brackets so that runs of escapes cross the 64-byte blocks.
+    const std::string alphabet = "{}[]\"\"\\\\\\,:a 1\xC3\xA9";
+    std::mt19937 random(20240305);
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::string input(trial % 2 ? "[" : "{\"k\":");
+        const size_t length = random() % 400;
+        for (size_t i = 0; i < length; ++i)
+            input += alphabet[random() % alphabet.size()];
+        BytewiseSplitter reference;
+        JsonElementSplitter splitter;
+        Texts expected, actual;
+        for (size_t at = 0; at < input.size();) {
+            const size_t piece = 1 + random() % 150;
+            const std::string_view chunk = std::string_view(input).substr(at, piece);
+            for (auto& text : reference.add(chunk))
+                expected.push_back(std::move(text));
+            for (auto& text : splitter.addChunk(chunk))
+                actual.push_back(std::move(text));
+            at += piece;
+        }
+        ASSERT_EQ(actual, expected) << "input: " << input;
+    }
 }

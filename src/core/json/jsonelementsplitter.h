@@ -24,6 +24,10 @@ public:
     bool started() const { return m_started; }
 
 private:
+    // Inside an element: the position just past its closing bracket, or nullptr when it goes on past `end`.
+    const char* scanElement(const char* p, const char* end);
+    const char* scanElementBytewise(const char* p, const char* end);
+
     bool m_started = false;
     bool m_topLevelObject = false;
     bool m_awaitingKey = false;

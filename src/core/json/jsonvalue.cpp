@@ -4,7 +4,6 @@
 #include "core/json/textscan.h"
 
 #include <cmath>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 using simdjson::dom::element;

@@ -173,10 +173,12 @@ QString realText(double value)
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     const std::string_view sci(buffer, result.ptr - buffer);
     const size_t e = sci.find('e');
-    std::string digits;
+    char digitBuffer[24];
+    size_t digitCount = 0;
     for (char c : sci.substr(0, e))
         if (c != '.')
-            digits += c;
+            digitBuffer[digitCount++] = c;
+    const std::string_view digits(digitBuffer, digitCount);
     int exponent = 0;
     std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
     const int k = int(digits.size());
@@ -184,21 +186,21 @@ QString realText(double value)
     auto ascii = [&out](std::string_view s) { out += QLatin1StringView(s.data(), qsizetype(s.size())); };
     if (k <= n && n <= 21) {
         ascii(digits);
-        out += QString(n - k, u'0');
+        out.resize(out.size() + (n - k), u'0');
         out += u".0";
     } else if (0 < n && n <= 21) {
-        ascii(std::string_view(digits).substr(0, n));
+        ascii(digits.substr(0, n));
         out += u'.';
-        ascii(std::string_view(digits).substr(n));
+        ascii(digits.substr(n));
     } else if (-6 < n && n <= 0) {
         out += u"0.";
-        out += QString(-n, u'0');
+        out.resize(out.size() - n, u'0');
         ascii(digits);
     } else {
-        ascii(std::string_view(digits).substr(0, 1));
+        ascii(digits.substr(0, 1));
         if (k > 1) {
             out += u'.';
-            ascii(std::string_view(digits).substr(1));
+            ascii(digits.substr(1));
         }
         out += u'e';
         out += n - 1 < 0 ? u'-' : u'+';
