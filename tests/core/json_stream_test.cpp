@@ -180,8 +180,9 @@ TEST_F(StreamJsonObjects, EventLoopRunsBetweenChunks)
 
 TEST_F(StreamJsonObjects, RealListingsGiveEveryEntry)
 {
-    const QString folder = qEnvironmentVariable("ONDRIL_SHARED_DIR", u"/work/shared"_s) +
-                           u"/realdata/xtream/tellytv_go.xtream-codes/"_s;
+    // Recorded panel answers kept next to the repository (read-only).
+    const QString folder =
+        qEnvironmentVariable("ONDRIL_SOURCE_DIR") + u"/../shared/realdata/xtream/tellytv_go.xtream-codes/"_s;
     for (const QString& name : {u"tnt/get_vod_streams.json"_s, u"iris/get_live_streams.json"_s}) {
         QFile source(folder + name);
         if (!source.open(QIODevice::ReadOnly))
