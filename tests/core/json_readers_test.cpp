@@ -93,13 +93,13 @@ TEST(JsonReaders, BooleanCoercions)
         bool expected;
     };
     const std::vector<Row> rows = {
-        {R"("Yes")", false, true},   {R"(" on ")", false, true},  {R"("TRUE")", false, true},
-        {R"("1")", false, true},     {R"("OFF")", true, false},   {R"("no")", true, false},
-        {R"("0")", true, false},     {R"("False")", true, false}, {R"("")", true, false},
-        {"0.0", true, false},        {"0", true, false},          {"2", false, true},
-        {"-1.5", false, true},       {"true", false, true},       {"false", true, false},
-        {R"("maybe")", true, true},  {R"("maybe")", false, false}, {"null", true, true},
-        {"[]", true, true},          {"{}", false, false},
+        {R"("Yes")", false, true},  {R"(" on ")", false, true},   {R"("TRUE")", false, true},
+        {R"("1")", false, true},    {R"("OFF")", true, false},    {R"("no")", true, false},
+        {R"("0")", true, false},    {R"("False")", true, false},  {R"("")", true, false},
+        {"0.0", true, false},       {"0", true, false},           {"2", false, true},
+        {"-1.5", false, true},      {"true", false, true},        {"false", true, false},
+        {R"("maybe")", true, true}, {R"("maybe")", false, false}, {"null", true, true},
+        {"[]", true, true},         {"{}", false, false},
     };
     for (const auto& row : rows)
         EXPECT_EQ(withValue(row.literal).boolean("v", row.fallback), row.expected)
@@ -151,10 +151,18 @@ TEST(JsonReaders, DecimalCoercions)
         std::optional<double> expected;
     };
     const std::vector<Row> rows = {
-        {R"("6.8")", 6.8},        {R"(" 3 ")", 3.0},          {"7", 7.0},
-        {"-2.25", -2.25},         {R"(".5")", 0.5},           {R"("1e-400")", 0.0},
-        {R"("n/A")", std::nullopt}, {R"("")", std::nullopt},  {R"("Infinity")", std::nullopt},
-        {R"("1e400")", std::nullopt}, {R"("0x10")", std::nullopt}, {"true", std::nullopt},
+        {R"("6.8")", 6.8},
+        {R"(" 3 ")", 3.0},
+        {"7", 7.0},
+        {"-2.25", -2.25},
+        {R"(".5")", 0.5},
+        {R"("1e-400")", 0.0},
+        {R"("n/A")", std::nullopt},
+        {R"("")", std::nullopt},
+        {R"("Infinity")", std::nullopt},
+        {R"("1e400")", std::nullopt},
+        {R"("0x10")", std::nullopt},
+        {"true", std::nullopt},
         {"[]", std::nullopt},
     };
     for (const auto& row : rows)
@@ -179,11 +187,11 @@ TEST(JsonReaders, DateTimeCoercions)
         {R"("0")", std::nullopt},
         {R"("")", std::nullopt},
         {"-5", std::nullopt},
-        {"4102444800", 4'102'444'800'000},       // 2100-01-01T00:00:00Z in seconds: still in
-        {"4102444800000", 4'102'444'800'000},    // the same in milliseconds
-        {"4102444800001", std::nullopt},         // one millisecond later
-        {"100000000000", std::nullopt},          // 10^11 still counts as seconds: year 5138
-        {"100000000001", 100'000'000'001},       // above it: milliseconds
+        {"4102444800", 4'102'444'800'000},    // 2100-01-01T00:00:00Z in seconds: still in
+        {"4102444800000", 4'102'444'800'000}, // the same in milliseconds
+        {"4102444800001", std::nullopt},      // one millisecond later
+        {"100000000000", std::nullopt},       // 10^11 still counts as seconds: year 5138
+        {"100000000001", 100'000'000'001},    // above it: milliseconds
         {R"("2024-03-05 20:00:00")", utcMs(2024, 3, 5, 20, 0)},
         {R"("  2024-03-05 20:00:00  ")", utcMs(2024, 3, 5, 20, 0)},
         {R"("2024-03-05T20:00:00+02:00")", utcMs(2024, 3, 5, 18, 0)},
@@ -196,9 +204,9 @@ TEST(JsonReaders, DateTimeCoercions)
         {R"("2024-03-05T20")", utcMs(2024, 3, 5, 20, 0)},
         {R"("2024-03-05T20:15")", utcMs(2024, 3, 5, 20, 15)},
         {R"("+002024-03-05T20:00:00Z")", utcMs(2024, 3, 5, 20, 0)},
-        {R"("2024-03-05")", std::nullopt},                   // a date without a time
-        {R"("2024-03-05T20:00:00+02")", std::nullopt},       // an offset of hours only
-        {R"("2024-03-05T20:00:00 +02:00")", std::nullopt},   // only the first space becomes "T"
+        {R"("2024-03-05")", std::nullopt},                 // a date without a time
+        {R"("2024-03-05T20:00:00+02")", std::nullopt},     // an offset of hours only
+        {R"("2024-03-05T20:00:00 +02:00")", std::nullopt}, // only the first space becomes "T"
         {R"("2024-03-05T20:00:00z")", std::nullopt},
         {R"("2024-02-30 10:00:00")", std::nullopt},
         {R"("2024-03-05T25:00:00Z")", std::nullopt},
@@ -270,13 +278,13 @@ TEST(JsonReaders, DecodeMaybeBase64)
         {u"aGVsbG8="_s, u"hello"_s},
         {u"  SGVsbG8gV29ybGQ=  "_s, u"Hello World"_s},
         {u"w6l0w6k="_s, u"été"_s},
-        {u"dGFiCWxpbmUK"_s, u"tab\tline\n"_s},   // tab and line feed are allowed
-        {u"abcd"_s, u"abcd"_s},                  // decodes to bytes that are not UTF-8
-        {u"hello"_s, u"hello"_s},                // length not a multiple of 4
-        {u"AWFiYw=="_s, u"AWFiYw=="_s},          // decodes to a control character
-        {u"ab=c"_s, u"ab=c"_s},                  // padding in the middle
-        {u"Zm9v-A=="_s, u"Zm9v-A=="_s},          // base64url alphabet
-        {u"===="_s, u"===="_s},                  // no bytes
+        {u"dGFiCWxpbmUK"_s, u"tab\tline\n"_s}, // tab and line feed are allowed
+        {u"abcd"_s, u"abcd"_s},                // decodes to bytes that are not UTF-8
+        {u"hello"_s, u"hello"_s},              // length not a multiple of 4
+        {u"AWFiYw=="_s, u"AWFiYw=="_s},        // decodes to a control character
+        {u"ab=c"_s, u"ab=c"_s},                // padding in the middle
+        {u"Zm9v-A=="_s, u"Zm9v-A=="_s},        // base64url alphabet
+        {u"===="_s, u"===="_s},                // no bytes
         {u"  "_s, u"  "_s},
         {QString(), QString()},
     };
@@ -312,8 +320,8 @@ TEST(JsonDocumentTest, ValuesStayValidWhenTheDocumentMoves)
     std::vector<JsonDocument> owners;
     std::vector<Json> views;
     for (int i = 0; i < 50; ++i) { // the vector reallocates and moves the documents many times
-        owners.push_back(*JsonDocument::parse("{\"i\":" + std::to_string(i) + ",\"s\":\"text " + std::to_string(i) +
-                                              "\"}"));
+        owners.push_back(*JsonDocument::parse("{\"i\":" + std::to_string(i) + ",\"s\":\"text " +
+                                              std::to_string(i) + "\"}"));
         views.push_back(Json::of(owners.back().root()));
     }
     for (int i = 0; i < 50; ++i) {
@@ -333,7 +341,8 @@ TEST(TryDecodeJson, LenientDocuments)
     const std::vector<Row> rows = {
         {"plain", R"({"a":1})", 1},
         {"padded", " \n\t{\"a\":2}\r\n ", 2},
-        {"bom and a warning line", "\xEF\xBB\xBFWarning: Undefined index in /srv/api.php on line 3\n{\"a\":3}", 3},
+        {"bom and a warning line",
+         "\xEF\xBB\xBFWarning: Undefined index in /srv/api.php on line 3\n{\"a\":3}", 3},
         {"bom only before json", "\xEF\xBB\xBF{\"a\":4}", 4},
         {"unclosed array", "[1,2", std::nullopt},
         {"empty", "", std::nullopt},

@@ -29,11 +29,12 @@ Texts splitInPieces(std::string_view document, const std::vector<size_t>& cuts)
 }
 
 // Escapes, multi-byte characters, brackets and quotes inside strings, scalars between elements.
-const std::string first = R"({"name":"Caf\u00e9 \"Noir\" – été 😀","url":"http:\/\/x\/a]b}","tags":["a","[b]"],"esc":"back\\slash\\"})";
+const std::string first =
+    R"({"name":"Caf\u00e9 \"Noir\" – été 😀","url":"http:\/\/x\/a]b}","tags":["a","[b]"],"esc":"back\\slash\\"})";
 const std::string second = R"({"nested":{"deep":[1,{"x":"}"}]},"k":"\\\"}"})";
 const std::string third = R"([{"in":"an array"},"{"])";
-const std::string document = "\xEF\xBB\xBF [ " + first + " , 7 , \"str{with[brackets\\\"\" , null, " + second +
-                             ",\n" + third + " ]\n";
+const std::string document =
+    "\xEF\xBB\xBF [ " + first + " , 7 , \"str{with[brackets\\\"\" , null, " + second + ",\n" + third + " ]\n";
 
 } // namespace
 
@@ -77,7 +78,10 @@ TEST(JsonElementSplitter, DocumentShapes)
         {"array texts holding brackets", R"(["a{b", "x]", {"id":1}])", {R"({"id":1})"}, true},
         {"arrays are elements too", R"([[1,2],{"a":[3]}])", {"[1,2]", R"({"a":[3]})"}, true},
         {"array member values", R"({"1":[{"x":1}],"2":{"y":2}})", {R"([{"x":1}])", R"({"y":2})"}, true},
-        {"text before the top-level bracket", "Warning: deprecated in api.php\n[{\"a\":1}]", {R"({"a":1})"}, true},
+        {"text before the top-level bracket",
+         "Warning: deprecated in api.php\n[{\"a\":1}]",
+         {R"({"a":1})"},
+         true},
         {"invalid element still cut", R"([{"a":1,},{"b":2}])", {R"({"a":1,})", R"({"b":2})"}, true},
         {"cut off inside the last element", R"([{"a":1},{"b":{"c":)", {R"({"a":1})"}, true},
         {"an element after the top level closed", R"([{"a":1}] {"b":2})", {R"({"a":1})", R"({"b":2})"}, true},
@@ -96,7 +100,8 @@ TEST(JsonElementSplitter, StopsWhenTheSinkSaysSo)
 {
     JsonElementSplitter splitter;
     int seen = 0;
-    const bool goOn = splitter.addChunk(R"([{"a":1},{"a":2},{"a":3}])", [&](std::string_view) { return ++seen < 2; });
+    const bool goOn =
+        splitter.addChunk(R"([{"a":1},{"a":2},{"a":3}])", [&](std::string_view) { return ++seen < 2; });
     EXPECT_FALSE(goOn);
     EXPECT_EQ(seen, 2);
 }

@@ -50,9 +50,10 @@ protected:
 
 TEST_F(StreamJsonObjects, SameObjectsWhateverTheChunkSize)
 {
-    const QByteArray document = "\xEF\xBB\xBF[{\"name\":\"Caf\\u00e9 \\\"Noir\\\" \xE2\x80\x93 \xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80\","
-                                "\"url\":\"http:\\/\\/x\\/a]b}\"},\"\xD0\x96{\",[1,2],"
-                                "{\"k\":\"\\\\\\\"}\",\"\xE4\xB8\xAD\":\"\xF0\x9F\x87\xAC\xF0\x9F\x87\xA7\"}]";
+    const QByteArray document =
+        "\xEF\xBB\xBF[{\"name\":\"Caf\\u00e9 \\\"Noir\\\" \xE2\x80\x93 \xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80\","
+        "\"url\":\"http:\\/\\/x\\/a]b}\"},\"\xD0\x96{\",[1,2],"
+        "{\"k\":\"\\\\\\\"}\",\"\xE4\xB8\xAD\":\"\xF0\x9F\x87\xAC\xF0\x9F\x87\xA7\"}]";
     const QString file = gzipFile(document);
     const Outcome whole = stream(file);
     ASSERT_FALSE(whole.failure);
@@ -111,9 +112,7 @@ TEST_F(StreamJsonObjects, DocumentsThatEndNormally)
     const std::vector<Row> rows = {
         {"cut off in the last element", R"([{"a":1},{"a":2},{"a":)", {R"({"a":1})", R"({"a":2})"}},
         {"array of numbers", "[1,2,3]", {}},
-        {"invalid and non-object elements skipped",
-         R"([{"a":1,},[{"x":1}],{"b":2}])",
-         {R"({"b":2})"}},
+        {"invalid and non-object elements skipped", R"([{"a":1,},[{"x":1}],{"b":2}])", {R"({"b":2})"}},
         {"object keyed by ids", R"({"7":{"id":7},"n":3,"8":{"id":8}})", {R"({"id":7})", R"({"id":8})"}},
         {"warning before the json", "PHP Notice: x\n[{\"a\":1}]", {R"({"a":1})"}},
     };

@@ -146,8 +146,8 @@ QString Json::decodeMaybeBase64(const QString& text)
         return text;
     for (const QChar c : u) {
         const char16_t ch = c.unicode();
-        const bool alphabet = (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9') ||
-                              ch == u'+' || ch == u'/' || ch == u'=';
+        const bool alphabet = (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') ||
+                              (ch >= u'0' && ch <= u'9') || ch == u'+' || ch == u'/' || ch == u'=';
         if (!alphabet)
             return text;
     }

@@ -145,8 +145,8 @@ bool endsWithZone(std::string_view text)
         if (tail[0] != '+' && tail[0] != '-')
             return false;
         const size_t minutesAt = colon ? 4 : 3;
-        return isDigit(tail[1]) && isDigit(tail[2]) && (!colon || tail[3] == ':') && isDigit(tail[minutesAt]) &&
-               isDigit(tail[minutesAt + 1]);
+        return isDigit(tail[1]) && isDigit(tail[2]) && (!colon || tail[3] == ':') &&
+               isDigit(tail[minutesAt]) && isDigit(tail[minutesAt + 1]);
     };
     return offsetAt(5, false) || offsetAt(6, true);
 }

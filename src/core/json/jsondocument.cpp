@@ -14,7 +14,10 @@ simdjson::dom::parser& sharedParser()
 
 } // namespace
 
-JsonDocument::JsonDocument(std::unique_ptr<simdjson::dom::document> document) : m_document(std::move(document)) {}
+JsonDocument::JsonDocument(std::unique_ptr<simdjson::dom::document> document)
+    : m_document(std::move(document))
+{
+}
 
 std::optional<JsonDocument> JsonDocument::parse(std::string_view utf8)
 {

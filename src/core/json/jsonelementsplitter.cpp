@@ -13,8 +13,7 @@ namespace {
 
 // The first byte in [p, end) equal to one of Cs, or end. Most of a listing is string bodies, so the
 // scan is what makes splitting cheap: 16 bytes per step where SSE2 is there.
-template <char... Cs>
-const char* findAny(const char* p, const char* end)
+template <char... Cs> const char* findAny(const char* p, const char* end)
 {
 #ifdef ONDRIL_SPLITTER_SSE2
     while (end - p >= 16) {
@@ -32,7 +31,6 @@ const char* findAny(const char* p, const char* end)
             return p;
     return end;
 }
-
 
 // Bit i of each mask describes byte i of a 64-byte block.
 struct BlockMasks

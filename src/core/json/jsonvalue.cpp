@@ -34,21 +34,30 @@ std::optional<QString> str(element value)
             return std::nullopt;
         return TextScan::toQString(text);
     }
-    case element_type::INT64: return QString::number(value.get_int64().value_unsafe());
-    case element_type::UINT64: return QString::number(value.get_uint64().value_unsafe());
-    case element_type::DOUBLE: return TextScan::realText(value.get_double().value_unsafe());
-    case element_type::BOOL: return value.get_bool().value_unsafe() ? u"true"_s : u"false"_s;
-    default: return std::nullopt;
+    case element_type::INT64:
+        return QString::number(value.get_int64().value_unsafe());
+    case element_type::UINT64:
+        return QString::number(value.get_uint64().value_unsafe());
+    case element_type::DOUBLE:
+        return TextScan::realText(value.get_double().value_unsafe());
+    case element_type::BOOL:
+        return value.get_bool().value_unsafe() ? u"true"_s : u"false"_s;
+    default:
+        return std::nullopt;
     }
 }
 
 std::optional<qint64> integer(element value)
 {
     switch (value.type()) {
-    case element_type::INT64: return value.get_int64().value_unsafe();
-    case element_type::UINT64: return std::nullopt; // only used above the qint64 range
-    case element_type::DOUBLE: return TextScan::roundHalfAway(value.get_double().value_unsafe());
-    case element_type::BOOL: return value.get_bool().value_unsafe() ? 1 : 0;
+    case element_type::INT64:
+        return value.get_int64().value_unsafe();
+    case element_type::UINT64:
+        return std::nullopt; // only used above the qint64 range
+    case element_type::DOUBLE:
+        return TextScan::roundHalfAway(value.get_double().value_unsafe());
+    case element_type::BOOL:
+        return value.get_bool().value_unsafe() ? 1 : 0;
     case element_type::STRING: {
         const std::string_view text = TextScan::trimmed(stringOf(value));
         if (text.empty())
@@ -59,17 +68,22 @@ std::optional<qint64> integer(element value)
             return TextScan::roundHalfAway(*real);
         return std::nullopt;
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
 bool boolean(element value, bool fallback)
 {
     switch (value.type()) {
-    case element_type::BOOL: return value.get_bool().value_unsafe();
-    case element_type::INT64: return value.get_int64().value_unsafe() != 0;
-    case element_type::UINT64: return true;
-    case element_type::DOUBLE: return value.get_double().value_unsafe() != 0.0;
+    case element_type::BOOL:
+        return value.get_bool().value_unsafe();
+    case element_type::INT64:
+        return value.get_int64().value_unsafe() != 0;
+    case element_type::UINT64:
+        return true;
+    case element_type::DOUBLE:
+        return value.get_double().value_unsafe() != 0.0;
     case element_type::STRING: {
         const std::string_view text = TextScan::trimmed(stringOf(value));
         using TextScan::equalsLowerAscii;
@@ -81,16 +95,20 @@ bool boolean(element value, bool fallback)
             return false;
         return fallback;
     }
-    default: return fallback;
+    default:
+        return fallback;
     }
 }
 
 std::optional<double> decimal(element value)
 {
     switch (value.type()) {
-    case element_type::INT64: return double(value.get_int64().value_unsafe());
-    case element_type::UINT64: return double(value.get_uint64().value_unsafe());
-    case element_type::DOUBLE: return value.get_double().value_unsafe();
+    case element_type::INT64:
+        return double(value.get_int64().value_unsafe());
+    case element_type::UINT64:
+        return double(value.get_uint64().value_unsafe());
+    case element_type::DOUBLE:
+        return value.get_double().value_unsafe();
     case element_type::STRING: {
         const std::string_view text = TextScan::trimmed(stringOf(value));
         if (text.empty())
@@ -100,34 +118,43 @@ std::optional<double> decimal(element value)
             return std::nullopt;
         return real;
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
 std::optional<QDateTime> dateTime(element value)
 {
     switch (value.type()) {
-    case element_type::INT64: return JsonDateTime::fromEpochSeconds(value.get_int64().value_unsafe());
-    case element_type::UINT64: return std::nullopt; // past 2100 in any unit
+    case element_type::INT64:
+        return JsonDateTime::fromEpochSeconds(value.get_int64().value_unsafe());
+    case element_type::UINT64:
+        return std::nullopt; // past 2100 in any unit
     case element_type::DOUBLE: {
         const double truncated = std::trunc(value.get_double().value_unsafe());
         if (!(std::abs(truncated) < 9223372036854775808.0))
             return std::nullopt;
         return JsonDateTime::fromEpochSeconds(qint64(truncated));
     }
-    case element_type::STRING: return JsonDateTime::fromText(stringOf(value));
-    default: return std::nullopt;
+    case element_type::STRING:
+        return JsonDateTime::fromText(stringOf(value));
+    default:
+        return std::nullopt;
     }
 }
 
 QString textForm(element value)
 {
     switch (value.type()) {
-    case element_type::STRING: return TextScan::toQString(stringOf(value));
+    case element_type::STRING:
+        return TextScan::toQString(stringOf(value));
     case element_type::ARRAY:
-    case element_type::OBJECT: return QString::fromStdString(simdjson::minify(value));
-    case element_type::NULL_VALUE: return u"null"_s;
-    default: return str(value).value_or(QString());
+    case element_type::OBJECT:
+        return QString::fromStdString(simdjson::minify(value));
+    case element_type::NULL_VALUE:
+        return u"null"_s;
+    default:
+        return str(value).value_or(QString());
     }
 }
 
@@ -135,7 +162,8 @@ QStringList strings(element value)
 {
     QStringList out;
     switch (value.type()) {
-    case element_type::NULL_VALUE: break;
+    case element_type::NULL_VALUE:
+        break;
     case element_type::ARRAY: {
         const simdjson::dom::array array = value.get_array().value_unsafe();
         for (const element item : array) {
@@ -167,7 +195,9 @@ QStringList strings(element value)
         }
         break;
     }
-    default: out.append(textForm(value)); break;
+    default:
+        out.append(textForm(value));
+        break;
     }
     return out;
 }

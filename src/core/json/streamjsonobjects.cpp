@@ -48,7 +48,8 @@ private:
 
 } // namespace
 
-QCoro::Task<Result<void>> streamJsonObjects(QString gzipFilePath, std::function<bool(simdjson::dom::object)> consumer,
+QCoro::Task<Result<void>> streamJsonObjects(QString gzipFilePath,
+                                            std::function<bool(simdjson::dom::object)> consumer,
                                             qsizetype chunkBytes)
 {
     QFile file(gzipFilePath);
@@ -68,7 +69,8 @@ QCoro::Task<Result<void>> streamJsonObjects(QString gzipFilePath, std::function<
         const std::optional<QByteArray> chunk = reader.next(chunkBytes);
         if (!chunk) {
             if (file.error() != QFileDevice::NoError)
-                co_return Err{Failures::storage(u"Could not read "_s + gzipFilePath + u": "_s + file.errorString())};
+                co_return Err{
+                    Failures::storage(u"Could not read "_s + gzipFilePath + u": "_s + file.errorString())};
             co_return Err{Failures::badResponse(reader.errorString())};
         }
         if (chunk->isEmpty())

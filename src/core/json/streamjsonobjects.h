@@ -16,7 +16,8 @@
 // Errors: the format error (see isNotJsonListing) when no top-level "[" or "{" was seen; malformed
 // UTF-8 or gzip data as Failures::badResponse; a read error as Failures::storage. Memory stays within
 // the largest element plus one chunk.
-QCoro::Task<Result<void>> streamJsonObjects(QString gzipFilePath, std::function<bool(simdjson::dom::object)> consumer,
+QCoro::Task<Result<void>> streamJsonObjects(QString gzipFilePath,
+                                            std::function<bool(simdjson::dom::object)> consumer,
                                             qsizetype chunkBytes = 128 * 1024);
 
 namespace StreamJson {
