@@ -256,7 +256,8 @@ std::optional<QByteArray> GzipReader::next(qsizetype maxBytes)
             m_memberEnded = false;
         }
         if (zs.avail_in == 0 && m_inputEnded)
-            return fail(m_sawInput ? u"The gzip data ends before its end marker"_s : u"The gzip data is empty"_s);
+            return fail(m_sawInput ? u"The gzip data ends before its end marker"_s
+                                   : u"The gzip data is empty"_s);
         const int rc = inflate(&zs, Z_NO_FLUSH);
         if (rc == Z_STREAM_END)
             m_memberEnded = true;

@@ -13,7 +13,8 @@ QByteArray sampleText(qsizetype size)
 {
     QByteArray text;
     for (int i = 0; text.size() < size; ++i)
-        text += "{\"num\":" + QByteArray::number(i) + ",\"name\":\"Ch\xC3\xA4nnel " + QByteArray::number(i * 7) + "\"},";
+        text += "{\"num\":" + QByteArray::number(i) + ",\"name\":\"Ch\xC3\xA4nnel " +
+                QByteArray::number(i * 7) + "\"},";
     text.truncate(size);
     return text;
 }
