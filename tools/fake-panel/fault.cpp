@@ -2,6 +2,7 @@
 
 #include <boost/json.hpp>
 #include <algorithm>
+#include <cstdio>
 
 namespace json = boost::json;
 
@@ -26,6 +27,17 @@ bool Fault::globMatch(std::string_view pattern, std::string_view text)
         ++p;
     return p == pattern.size();
 }
+
+namespace {
+
+std::string seconds(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", value);
+    return text;
+}
+
+} // namespace
 
 bool Fault::matches(const std::string& requestAction, bool isApi, const std::string& requestPath) const
 {
@@ -60,9 +72,9 @@ std::string Fault::label() const
     else if (dripBytesPerSecond)
         text = "drip " + std::to_string(*dripBytesPerSecond) + " B/s";
     else if (dropAfterSeconds)
-        text = "drop after " + std::to_string(*dropAfterSeconds) + " s";
+        text = "drop after " + seconds(*dropAfterSeconds);
     else if (stallAfterSeconds)
-        text = "stall after " + std::to_string(*stallAfterSeconds) + " s";
+        text = "stall after " + seconds(*stallAfterSeconds);
     else if (delayMs > 0)
         text = "delay";
     if (delayMs > 0 && text != "delay")
