@@ -1,12 +1,14 @@
 #include "data/secrets/passwordvault.h"
 
+#include "data/secrets/secretbox.h"
+
 #include <QByteArray>
 
 #ifdef Q_OS_WIN
+// clang-format off
+#include <windows.h> // before dpapi.h, which needs its types
 #include <dpapi.h>
-#include <windows.h>
-#else
-#include "data/secrets/secretbox.h"
+// clang-format on
 #endif
 
 using namespace Qt::StringLiterals;
