@@ -1,0 +1,296 @@
+#include "player/mpvengine.h"
+#include "player/subtitlestyle.h"
+#include "support/media/loopbackhttpserver.h"
+#include "support/media/mediafixtures.h"
+#include "support/taskrunner.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+void PrintTo(const MediaTrack& track, std::ostream* out)
+{
+    *out << '{' << qPrintable(track.id) << ", " << qPrintable(track.title) << ", " << qPrintable(track.language) << '}';
+}
+
+namespace {
+
+// A controller-only player (no window, no sound device) against a loopback server.
+class MpvEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(engine->isValid());
+    }
+
+    QString serve(MediaFixture fixture, const QString& path)
+    {
+        const QString file = mediaFixturePath(fixture);
+        EXPECT_FALSE(file.isEmpty());
+        server.serveFile(path, file, mediaFixtureContentType(fixture));
+        return server.url(path).toString();
+    }
+
+    void openAndPlay(const QString& address, QMap<QString, QString> headers = {})
+    {
+        const Result<void> opened = runTask(engine->open(address, headers));
+        ASSERT_TRUE(opened.isOk()) << qPrintable(opened.toString());
+        ASSERT_TRUE(spinUntil([&] { return engine->isPlaying(); }, 15000)) << "never started playing";
+    }
+
+    LoopbackHttpServer server;
+    std::unique_ptr<MpvEngine> engine = std::make_unique<MpvEngine>(MpvEngine::Options{.video = false, .audio = false});
+};
+
+class MpvEnginePlaysFixture : public MpvEngineTest, public ::testing::WithParamInterface<MediaFixture>
+{
+};
+
+TEST_P(MpvEnginePlaysFixture, reportsPlayingAdvancingPositionDurationAndBuffer)
+{
+    QStringList flags;
+    QObject::connect(engine.get(), &MediaEngine::playingChanged, [&](bool on) { flags << u"playing %1"_s.arg(on); });
+    QObject::connect(engine.get(), &MediaEngine::bufferingChanged, [&](bool on) { flags << u"buffering %1"_s.arg(on); });
+    QSignalSpy buffer(engine.get(), &MediaEngine::bufferChanged);
+    EXPECT_FALSE(engine->isPlaying());
+
+    openAndPlay(serve(GetParam(), u"/stream"_s));
+    ASSERT_TRUE(spinUntil([&] { return !engine->isBuffering(); }, 5000));
+
+    // Listeners see the opening as buffering, and the first frame as playing before it ends.
+    EXPECT_EQ(flags, (QStringList{u"buffering 1"_s, u"playing 1"_s, u"buffering 0"_s}));
+    ASSERT_TRUE(spinUntil([&] { return engine->duration() > 0; }, 5000));
+    EXPECT_NEAR(double(engine->duration()), 6000.0, 300.0);
+    const qint64 start = engine->position();
+    EXPECT_TRUE(spinUntil([&] { return engine->position() >= start + 500; }, 5000))
+        << "position stayed at " << engine->position();
+    EXPECT_GT(buffer.count(), 0);
+    EXPECT_GT(engine->position(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, MpvEnginePlaysFixture, ::testing::Values(MediaFixture::mp4, MediaFixture::mpegts),
+                         [](const auto& info) { return info.param == MediaFixture::mp4 ? "mp4" : "mpegts"; });
+
+TEST_F(MpvEngineTest, sendsHeadersWithEveryRequestAndClearsThemWhenOmitted)
+{
+    openAndPlay(serve(MediaFixture::mpegts, u"/with"_s),
+                {{u"User-Agent"_s, u"OndrilTest/1.0"_s},
+                 {u"Referer"_s, u"http://example.test/a,b"_s},
+                 {u"X-Token"_s, u"abc\r\nX-Injected: 1"_s}});
+    const auto with = server.requestsFor(u"/with"_s);
+    ASSERT_FALSE(with.isEmpty());
+    for (const auto& request : with) {
+        EXPECT_EQ(request.headers.value("user-agent"), "OndrilTest/1.0");
+        EXPECT_EQ(request.headers.value("referer"), "http://example.test/a,b"); // a comma does not split it
+        EXPECT_EQ(request.headers.value("x-token"), "abcX-Injected: 1");        // no header smuggled in
+        EXPECT_FALSE(request.headers.contains("x-injected"));
+    }
+
+    openAndPlay(serve(MediaFixture::mpegts, u"/without"_s));
+    const auto without = server.requestsFor(u"/without"_s);
+    ASSERT_FALSE(without.isEmpty());
+    for (const auto& request : without) {
+        EXPECT_EQ(request.headers.value("user-agent"), "libmpv");
+        EXPECT_FALSE(request.headers.contains("referer"));
+        EXPECT_FALSE(request.headers.contains("x-token"));
+    }
+}
+
+struct FailedOpen
+{
+    friend void PrintTo(const FailedOpen& row, std::ostream* out) { *out << row.name; }
+
+    const char* name;
+    std::function<QString(LoopbackHttpServer&)> address;
+    const char* expected; // part of libmpv's own words
+};
+
+class MpvEngineFailedOpen : public MpvEngineTest, public ::testing::WithParamInterface<FailedOpen>
+{
+};
+
+TEST_P(MpvEngineFailedOpen, reportsLibmpvErrorTextWithoutTheAddress)
+{
+    QSignalSpy errors(engine.get(), &MediaEngine::errorOccurred);
+    QSignalSpy playing(engine.get(), &MediaEngine::playingChanged);
+    const QString address = GetParam().address(server);
+
+    ASSERT_TRUE(runTask(engine->open(address, {})).isOk());
+    ASSERT_TRUE(spinUntil([&] { return errors.count() > 0; }, 15000)) << "no error event";
+
+    const QString text = errors.first().at(0).toString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(GetParam().expected), Qt::CaseInsensitive)) << qPrintable(text);
+    EXPECT_FALSE(text.contains(u"s3cret"_s)) << qPrintable(text);
+    EXPECT_EQ(playing.count(), 0);
+    EXPECT_FALSE(engine->isPlaying());
+    EXPECT_TRUE(engine->isBuffering()); // until the next open, so a failed open never looks paused
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MpvEngineFailedOpen,
+    ::testing::Values(
+        FailedOpen{"notFound",
+                   [](LoopbackHttpServer& s) { return s.url(u"/live/user/s3cret/1.ts"_s).toString(); }, "404"},
+        FailedOpen{"forbidden",
+                   [](LoopbackHttpServer& s) {
+                       s.serveStatus(u"/live/user/s3cret/2.ts"_s, 403);
+                       return s.url(u"/live/user/s3cret/2.ts"_s).toString();
+                   },
+                   "403"},
+        FailedOpen{"refused",
+                   [](LoopbackHttpServer&) {
+                       QTcpServer closed;
+                       closed.listen(QHostAddress::LocalHost, 0);
+                       const quint16 port = closed.serverPort();
+                       closed.close();
+                       return u"http://127.0.0.1:%1/live/user/s3cret/3.ts"_s.arg(port);
+                   },
+                   "connection refused"},
+        FailedOpen{"notMedia",
+                   [](LoopbackHttpServer& s) {
+                       s.serveBytes(u"/live/user/s3cret/4.ts"_s, "<html><body>Welcome</body></html>", "text/html");
+                       return s.url(u"/live/user/s3cret/4.ts"_s).toString();
+                   },
+                   "format"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MpvEngineTest, seekMovesThePositionAndTheEndIsReportedAsCompleted)
+{
+    QSignalSpy completed(engine.get(), &MediaEngine::completedChanged);
+    openAndPlay(serve(MediaFixture::mp4, u"/film.mp4"_s));
+
+    ASSERT_TRUE(runTask(engine->seek(4000)).isOk());
+    EXPECT_TRUE(spinUntil([&] { return engine->position() >= 4000; }, 5000)) << engine->position();
+
+    ASSERT_TRUE(spinUntil([&] { return engine->isCompleted(); }, 10000));
+    EXPECT_TRUE(completed.last().at(0).toBool());
+    EXPECT_FALSE(engine->isPlaying());
+}
+
+TEST_F(MpvEngineTest, playPauseTogglesAndPauseHolds)
+{
+    openAndPlay(serve(MediaFixture::mp4, u"/film.mp4"_s));
+    ASSERT_TRUE(runTask(engine->playPause()).isOk());
+    EXPECT_TRUE(spinUntil([&] { return !engine->isPlaying(); }, 5000));
+    ASSERT_TRUE(runTask(engine->playPause()).isOk());
+    EXPECT_TRUE(spinUntil([&] { return engine->isPlaying(); }, 5000));
+    ASSERT_TRUE(runTask(engine->pause()).isOk());
+    ASSERT_TRUE(runTask(engine->pause()).isOk());
+    EXPECT_TRUE(spinUntil([&] { return !engine->isPlaying(); }, 5000));
+}
+
+TEST_F(MpvEngineTest, propertiesTravelAsTextAndErrorsCarryLibmpvWords)
+{
+    ASSERT_TRUE(runTask(engine->setVolume(50)).isOk());
+    EXPECT_EQ(runTask(engine->engineProperty(u"volume"_s)).valueOr({}), u"50.000000"_s);
+    ASSERT_TRUE(runTask(engine->setRate(2)).isOk());
+    EXPECT_EQ(runTask(engine->engineProperty(u"speed"_s)).valueOr({}), u"2.000000"_s);
+    ASSERT_TRUE(runTask(engine->setEngineProperty(u"hwdec"_s, u"no"_s)).isOk());
+    EXPECT_EQ(runTask(engine->engineProperty(u"hwdec"_s)).valueOr({}), u"no"_s);
+
+    // Nothing loaded: the engine has no width, which is an empty value rather than an error.
+    const Result<QString> width = runTask(engine->engineProperty(u"width"_s));
+    ASSERT_TRUE(width.isOk());
+    EXPECT_TRUE(width.value().isEmpty());
+
+    const Result<QString> unknown = runTask(engine->engineProperty(u"no-such-property"_s));
+    ASSERT_FALSE(unknown.isOk());
+    EXPECT_EQ(unknown.failure().message(), u"property not found"_s);
+    const Result<void> badValue = runTask(engine->setEngineProperty(u"volume"_s, u"loud"_s));
+    ASSERT_FALSE(badValue.isOk());
+    EXPECT_FALSE(badValue.failure().message().isEmpty());
+}
+
+TEST_F(MpvEngineTest, viewPropertiesAreAcceptedByLibmpv)
+{
+    SubtitleStyle style;
+    style.backgroundColor = QColor(0, 0, 0, 0xAA);
+    style.outlineSize = 1.5;
+    style.shadowOffset = 2;
+    style.blur = 0.5;
+    QList<std::pair<QString, QString>> properties = style.mpvProperties(360);
+    properties += {{u"keepaspect"_s, u"no"_s}, {u"panscan"_s, u"1.0"_s}};
+    for (const auto& [name, value] : properties) {
+        const Result<void> set = runTask(engine->setEngineProperty(name, value));
+        EXPECT_TRUE(set.isOk()) << qPrintable(name) << "=" << qPrintable(value) << ": " << qPrintable(set.toString());
+    }
+    // 32 view pixels in a 360-pixel view are 64 on libmpv's 720-row scale.
+    EXPECT_EQ(runTask(engine->engineProperty(u"sub-font-size"_s)).valueOr({}), u"64.000000"_s);
+    EXPECT_EQ(runTask(engine->engineProperty(u"sub-margin-y"_s)).valueOr({}), u"48"_s);
+    EXPECT_EQ(runTask(engine->engineProperty(u"sub-back-color"_s)).valueOr({}), u"#AA000000"_s);
+}
+
+TEST_F(MpvEngineTest, trackListsStartWithAutoAndNoAndFollowTheChoice)
+{
+    openAndPlay(serve(MediaFixture::mp4, u"/film.mp4"_s));
+    ASSERT_TRUE(spinUntil([&] { return engine->audioTracks().size() > 2; }, 5000));
+
+    EXPECT_EQ(engine->audioTracks(),
+              (QList<MediaTrack>{MediaTrack::automatic(), MediaTrack::none(), {u"1"_s, u""_s, u"eng"_s}}));
+    EXPECT_EQ(engine->subtitleTracks(), (QList<MediaTrack>{MediaTrack::automatic(), MediaTrack::none()}));
+    EXPECT_EQ(engine->selectedAudioTrack().id, u"1"_s);
+
+    QSignalSpy tracks(engine.get(), &MediaEngine::tracksChanged);
+    ASSERT_TRUE(runTask(engine->setAudioTrack(MediaTrack::none())).isOk());
+    EXPECT_TRUE(spinUntil([&] { return engine->selectedAudioTrack().id == u"no"_s; }, 5000));
+    EXPECT_GT(tracks.count(), 0);
+    ASSERT_TRUE(runTask(engine->setAudioTrack(engine->audioTracks().at(2))).isOk());
+    EXPECT_TRUE(spinUntil([&] { return engine->selectedAudioTrack().id == u"1"_s; }, 5000));
+}
+
+TEST_F(MpvEngineTest, positionReachesListenersAtMostFivePerSecond)
+{
+    openAndPlay(serve(MediaFixture::mp4, u"/film.mp4"_s));
+    QSignalSpy position(engine.get(), &MediaEngine::positionChanged);
+    QTest::qWait(2000);
+    // libmpv reports every frame (25 a second); coalescing lets through one per 200 ms.
+    EXPECT_GE(position.count(), 3);
+    EXPECT_LE(position.count(), 2000 / MpvEngine::fastPropertyIntervalMs + 2);
+
+    // The last value held back is still delivered once the position stops moving.
+    ASSERT_TRUE(runTask(engine->pause()).isOk());
+    QTest::qWait(3 * MpvEngine::fastPropertyIntervalMs);
+    EXPECT_EQ(position.last().at(0).toLongLong(), engine->position());
+}
+
+TEST_F(MpvEngineTest, disposeSilencesEverythingAndAnswersPendingCalls)
+{
+    openAndPlay(serve(MediaFixture::mp4, u"/film.mp4"_s));
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    const QMetaObject& meta = MediaEngine::staticMetaObject;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        if (meta.method(i).methodType() == QMetaMethod::Signal)
+            spies.push_back(std::make_unique<QSignalSpy>(engine.get(), meta.method(i)));
+    }
+    ASSERT_GE(spies.size(), 8u);
+
+    auto pending = engine->engineProperty(u"time-pos"_s); // libmpv has not answered yet
+    engine->dispose();
+    const Result<QString> answered = runTask(std::move(pending));
+    ASSERT_FALSE(answered.isOk());
+    EXPECT_EQ(answered.failure().message(), u"the player was disposed"_s);
+    EXPECT_FALSE(runTask(engine->playPause()).isOk());
+    EXPECT_FALSE(runTask(engine->open(u"http://127.0.0.1:1/x"_s, {})).isOk());
+
+    QTest::qWait(1000);
+    for (const auto& spy : spies)
+        EXPECT_EQ(spy->count(), 0) << spy->signal().constData();
+}
+
+TEST_F(MpvEngineTest, disposeWhileAStreamStallsReturns)
+{
+    server.serveStalled(u"/stalled.ts"_s);
+    ASSERT_TRUE(runTask(engine->open(server.url(u"/stalled.ts"_s).toString(), {})).isOk());
+    ASSERT_TRUE(spinUntil([&] { return !server.requestsFor(u"/stalled.ts"_s).isEmpty(); }, 5000));
+    QElapsedTimer timer;
+    timer.start();
+    engine.reset();
+    // Not a limit, just what shutting libmpv down costs the caller.
+    std::printf("destroying a player stuck on a stalled stream took %lld ms\n", timer.elapsed());
+}
+
+} // namespace

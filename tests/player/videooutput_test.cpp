@@ -1,0 +1,151 @@
+#include "player/mpvengine.h"
+#include "player/videooutput.h"
+#include "support/media/loopbackhttpserver.h"
+#include "support/media/mediafixtures.h"
+#include "support/taskrunner.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isBlack(QRgb c)
+{
+    return qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) < 40;
+}
+bool isRed(QRgb c)
+{
+    return qRed(c) > 170 && qGreen(c) < 90 && qBlue(c) < 90;
+}
+bool isBright(QRgb c)
+{
+    return qRed(c) > 170 && qGreen(c) > 170 && qBlue(c) > 170;
+}
+
+// The video item from the QML module in a real window; the fixture is 4:3 with a red band on top
+// and a white right edge, shown in a 8:3 window so that each fit looks different.
+class VideoOutputTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() == u"offscreen"_s)
+            GTEST_SKIP() << "video needs a real display (Xvfb); offscreen Qt Quick draws no GL content";
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        ASSERT_TRUE(server.start());
+        server.serveFile(u"/film.mp4"_s, mediaFixturePath(MediaFixture::mp4), "video/mp4");
+
+        qml.addImportPath(u"qrc:/"_s);
+        QQmlComponent component(&qml);
+        component.setData("import QtQuick\nimport Ondril.Player\n"
+                          "VideoOutput { width: 640; height: 240 }",
+                          QUrl());
+        root.reset(qobject_cast<QQuickItem*>(component.create()));
+        ASSERT_TRUE(root) << qPrintable(component.errorString());
+        video = qobject_cast<VideoOutput*>(root.get());
+        ASSERT_TRUE(video);
+
+        window = std::make_unique<QQuickWindow>();
+        window->setColor(Qt::darkBlue); // anything the item leaves undrawn shows up as blue
+        window->resize(640, 240);
+        root->setParentItem(window->contentItem());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void TearDown() override
+    {
+        // The view goes first here; the dispose test covers the other order.
+        root.reset();
+        window.reset();
+        engine.reset();
+    }
+
+    void play()
+    {
+        video->setEngine(engine.get());
+        ASSERT_TRUE(runTask(engine->setEngineProperty(u"loop-file"_s, u"inf"_s)).isOk());
+        ASSERT_TRUE(runTask(engine->open(server.url(u"/film.mp4"_s).toString(), {})).isOk());
+        ASSERT_TRUE(spinUntil([&] { return engine->isPlaying(); }, 15000));
+    }
+
+    // Waits until the window shows what `check` wants; the last grab is kept for the message.
+    bool showsWithin(const std::function<bool(const QImage&)>& check, int ms = 8000)
+    {
+        return spinUntil(
+            [&] {
+                frame = window->grabWindow();
+                return !frame.isNull() && check(frame);
+            },
+            ms);
+    }
+
+    QRgb at(double x, double y) const { return frame.pixel(int(x * (frame.width() - 1)), int(y * (frame.height() - 1))); }
+
+    LoopbackHttpServer server;
+    QQmlEngine qml;
+    std::unique_ptr<QQuickItem> root;
+    std::unique_ptr<QQuickWindow> window;
+    VideoOutput* video = nullptr;
+    std::unique_ptr<MpvEngine> engine = std::make_unique<MpvEngine>(MpvEngine::Options{.video = true, .audio = false});
+    QImage frame;
+};
+
+TEST_F(VideoOutputTest, drawsFramesUprightOnBlackAndKeepsTheDisplayAwake)
+{
+    EXPECT_TRUE(showsWithin([&](const QImage&) { return isBlack(at(0.5, 0.5)); })) << "no black fill before playback";
+    play();
+    EXPECT_TRUE(video->keepsDisplayAwake());
+
+    // Fit: the 4:3 picture sits in the middle of the 8:3 view with black on both sides.
+    EXPECT_TRUE(showsWithin([&](const QImage&) { return isRed(at(0.5, 0.03)) && isBlack(at(0.97, 0.5)); }))
+        << "top centre " << std::hex << at(0.5, 0.03) << ", right edge " << at(0.97, 0.5);
+    EXPECT_FALSE(isRed(at(0.5, 0.97))) << "the picture is upside down";
+    EXPECT_TRUE(isBlack(at(0.03, 0.5)));
+
+    ASSERT_TRUE(runTask(engine->pause()).isOk());
+    ASSERT_TRUE(spinUntil([&] { return !video->keepsDisplayAwake(); }));
+}
+
+TEST_F(VideoOutputTest, fitDecidesWhatPartOfThePictureShows)
+{
+    play();
+    video->setFit(VideoFit::stretch); // the whole picture over the whole view: white right edge, red top
+    EXPECT_TRUE(showsWithin([&](const QImage&) { return isBright(at(0.97, 0.5)) && isRed(at(0.5, 0.03)); }))
+        << "right edge " << std::hex << at(0.97, 0.5) << ", top centre " << at(0.5, 0.03);
+
+    video->setFit(VideoFit::fill); // scaled to the width and cropped: the red band is cut off
+    EXPECT_TRUE(showsWithin([&](const QImage&) { return isBright(at(0.97, 0.5)) && !isRed(at(0.5, 0.03)); }))
+        << "right edge " << std::hex << at(0.97, 0.5) << ", top centre " << at(0.5, 0.03);
+
+    video->setFit(VideoFit::fit);
+    EXPECT_TRUE(showsWithin([&](const QImage&) { return isBlack(at(0.97, 0.5)) && isRed(at(0.5, 0.03)); }));
+}
+
+TEST_F(VideoOutputTest, hidingTheWindowPausesAndShowingDoesNotResume)
+{
+    play();
+    window->hide();
+    ASSERT_TRUE(spinUntil([&] { return !engine->isPlaying(); }, 5000));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTest::qWait(500);
+    EXPECT_FALSE(engine->isPlaying());
+}
+
+TEST_F(VideoOutputTest, disposingTheEngineLeavesTheViewBlack)
+{
+    play();
+    ASSERT_TRUE(showsWithin([&](const QImage&) { return isRed(at(0.5, 0.03)); }));
+    engine->dispose();
+    EXPECT_TRUE(showsWithin([&](const QImage&) { return isBlack(at(0.5, 0.03)) && isBlack(at(0.5, 0.5)); }));
+    EXPECT_FALSE(video->keepsDisplayAwake());
+    engine.reset(); // the engine goes before the view
+}
+
+} // namespace
