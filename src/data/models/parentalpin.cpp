@@ -19,11 +19,16 @@ QString base64Url(const QByteArray& bytes)
 
 ParentalPin ParentalPin::create(const QString& pin)
 {
-    quint32 words[2];
-    QRandomGenerator::system()->fillRange(words);
-    QString salt = base64Url(QByteArray(reinterpret_cast<const char*>(words), sizeof words));
+    QString salt = newSalt();
     QString hash = derive(salt, pin);
     return ParentalPin(std::move(salt), std::move(hash));
+}
+
+QString ParentalPin::newSalt()
+{
+    quint32 words[2];
+    QRandomGenerator::system()->fillRange(words);
+    return base64Url(QByteArray(reinterpret_cast<const char*>(words), sizeof words));
 }
 
 bool ParentalPin::isWellFormed(const QString& pin)

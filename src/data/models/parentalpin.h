@@ -15,8 +15,10 @@ public:
 
     ParentalPin(QString salt, QString hash) : m_salt(std::move(salt)), m_hash(std::move(hash)) {}
 
-    // A new record with a fresh salt from the secure random generator.
+    // A new record with a fresh salt.
     static ParentalPin create(const QString& pin);
+    // 8 bytes from the secure random generator in padded base64url: 12 characters.
+    static QString newSalt();
     // 4 to 8 ASCII digits.
     static bool isWellFormed(const QString& pin);
     // Base64url (padded) of SHA-256 applied `iterations` times, starting from UTF-8 of salt + ":" + pin.

@@ -3,6 +3,8 @@
 #include "data/models/appsettings.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
@@ -194,11 +196,14 @@ TEST(ParentalPin, createAndMatch)
     EXPECT_TRUE(second.matches(u"2468"_s));
     EXPECT_FALSE(first.matches(u"2469"_s));
     EXPECT_FALSE(first.matches(u"24680"_s));
-    // The salt is base64url: never "+" or "/".
-    for (int i = 0; i < 20; ++i) {
-        const QString salt = ParentalPin::create(u"0000"_s).salt();
-        EXPECT_FALSE(salt.contains(u'+') || salt.contains(u'/')) << salt.toStdString();
+    // Base64url of 8 bytes: never "+" or "/", always one "=" of padding, and no repeats.
+    QSet<QString> salts;
+    for (int i = 0; i < 200; ++i) {
+        const QString salt = ParentalPin::newSalt();
+        EXPECT_TRUE(QRegularExpression(u"^[A-Za-z0-9_-]{11}=$"_s).match(salt).hasMatch()) << salt.toStdString();
+        salts.insert(salt);
     }
+    EXPECT_EQ(salts.size(), 200);
 }
 
 TEST(ParentalPin, emptyTextNeverMatches)
