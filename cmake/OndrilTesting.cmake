@@ -19,7 +19,10 @@ function(add_ondril_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set(props ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+  # gtest_discover_tests passes PROPERTIES on flattened, so a list-valued ENVIRONMENT would keep only its
+  # first entry; `cmake -E env` in front of the test sets every one (during discovery too).
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
+  set(props TIMEOUT ${T_TIMEOUT})
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
