@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <optional>
+
+// One language a list can be narrowed to: a title prefix and how many titles carry it.
+struct LanguageChoice
+{
+    QString tag;
+    int count = 0;
+
+    bool operator==(const LanguageChoice&) const = default;
+};
+
+// What providers put into titles instead of fields: a language or country prefix ("EN - News"), a year in
+// parentheses, a 4K mark. Read by a hand-written scanner equivalent to the patterns below (tested against
+// them), because the filter reads every title of lists with hundreds of thousands of items:
+//   4K mark  \b(4K|UHD)\b, ignoring case
+//   prefix   ^(?:(4K|UHD|HD|FHD|SD)-)?([A-Z]{2,4}[0-9]?)\s*(?:-\s|\|\s?|(?<=^[A-Z]{2})(?<!^.{3}):\s
+//              |(?<=^(?:4K|UHD|HD|FHD|SD)-[A-Z]{2}):\s)   on the title without leading white space
+//   year     \((19|20)\d{2}\)
+// \s is white space as QChar::isSpace sees it; \b, \d and the case folding are ASCII.
+struct TitleTags
+{
+    std::optional<QString> prefix;
+    std::optional<int> year;
+    bool fourK = false;
+
+    static TitleTags of(QStringView title);
+
+    // Prefixes worth offering as language choices: seen in at least 5 titles, most frequent first, equal
+    // counts by tag, at most 40.
+    static QList<LanguageChoice> languagesIn(const QStringList& titles);
+    // The same over records that keep their tags (Channel, Movie, Series), so no title is scanned twice.
+    template <class Records>
+    static QList<LanguageChoice> languagesOf(const Records& records)
+    {
+        QHash<QString, int> counts;
+        for (const auto& record : records)
+            count(counts, record.titleTags());
+        return choicesFrom(counts);
+    }
+
+    bool operator==(const TitleTags&) const = default;
+
+private:
+    static void count(QHash<QString, int>& counts, const TitleTags& tags)
+    {
+        if (tags.prefix)
+            ++counts[*tags.prefix];
+    }
+    static QList<LanguageChoice> choicesFrom(const QHash<QString, int>& counts);
+};
