@@ -31,7 +31,8 @@ QUrl api(const FakePanel& panel, const QString& username, const QString& passwor
     return url;
 }
 
-QJsonArray listing(const FakePanel& panel, const QString& action, const QList<QPair<QString, QString>>& params = {})
+QJsonArray listing(const FakePanel& panel, const QString& action,
+                   const QList<QPair<QString, QString>>& params = {})
 {
     const Fetched answer = fetch(panel.apiUrl(action, params));
     EXPECT_EQ(answer.status, 200) << action.toStdString();
@@ -45,10 +46,12 @@ protected:
     {
         const QJsonObject scenario{
             {u"seed"_s, 7},
-            {u"accounts"_s, QJsonArray{account(u"demo"_s, u"demo"_s, u"active"_s), account(u"try"_s, u"t"_s, u"trial"_s),
-                                       account(u"old"_s, u"o"_s, u"expired"_s), account(u"ban"_s, u"b"_s, u"banned"_s),
-                                       account(u"off"_s, u"d"_s, u"disabled"_s)}},
-            {u"sizes"_s, QJsonObject{{u"live"_s, 400}, {u"vod"_s, 300}, {u"series"_s, 60}, {u"live_categories"_s, 14}}},
+            {u"accounts"_s,
+             QJsonArray{account(u"demo"_s, u"demo"_s, u"active"_s), account(u"try"_s, u"t"_s, u"trial"_s),
+                        account(u"old"_s, u"o"_s, u"expired"_s), account(u"ban"_s, u"b"_s, u"banned"_s),
+                        account(u"off"_s, u"d"_s, u"disabled"_s)}},
+            {u"sizes"_s,
+             QJsonObject{{u"live"_s, 400}, {u"vod"_s, 300}, {u"series"_s, 60}, {u"live_categories"_s, 14}}},
             {u"media"_s, QJsonObject{{u"film_s"_s, 4}, {u"episode_s"_s, 3}}}};
         panel = FakePanel::start({.scenario = scenario}).release();
     }
@@ -125,7 +128,8 @@ TEST_F(PanelApi, ListingsCarryTheVarietyRealPanelsSend)
 
     const QJsonArray channels = listing(*panel, u"get_live_streams"_s);
     ASSERT_EQ(channels.size(), 400);
-    int textIds = 0, numberIds = 0, nullIcons = 0, emptyIcons = 0, textArchive = 0, superscript = 0, nullEpg = 0;
+    int textIds = 0, numberIds = 0, nullIcons = 0, emptyIcons = 0, textArchive = 0, superscript = 0,
+        nullEpg = 0;
     QSet<QString> prefixes, ids;
     for (const auto& item : channels) {
         const QJsonObject ch = item.toObject();
@@ -202,7 +206,8 @@ TEST_F(PanelApi, TheSeedDecidesTheCatalogue)
         return body.replace(QByteArray::number(p.origin().port()), "PORT");
     };
     EXPECT_EQ(withoutPort(fetch(same->apiUrl(u"get_vod_streams"_s)).body, *same), withoutPort(first, *panel));
-    EXPECT_NE(withoutPort(fetch(other->apiUrl(u"get_vod_streams"_s)).body, *other), withoutPort(first, *panel));
+    EXPECT_NE(withoutPort(fetch(other->apiUrl(u"get_vod_streams"_s)).body, *other),
+              withoutPort(first, *panel));
 }
 
 TEST_F(PanelApi, FilmDetailsMatchTheListingAndTheServedFile)
@@ -274,14 +279,16 @@ TEST_F(PanelApi, GuideEntriesSurroundTheCurrentTime)
     ASSERT_FALSE(withGuide.isEmpty() || withArchive.isEmpty() || withoutGuide.isEmpty());
 
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QJsonArray shortGuide = fetch(panel->apiUrl(u"get_short_epg"_s, {{u"stream_id"_s, withGuide}, {u"limit"_s, u"3"_s}}))
-                                      .json()[u"epg_listings"_s]
-                                      .toArray();
+    const QJsonArray shortGuide =
+        fetch(panel->apiUrl(u"get_short_epg"_s, {{u"stream_id"_s, withGuide}, {u"limit"_s, u"3"_s}}))
+            .json()[u"epg_listings"_s]
+            .toArray();
     ASSERT_EQ(shortGuide.size(), 3);
     EXPECT_LE(shortGuide[0][u"start_timestamp"_s].toString().toLongLong(), now);
     EXPECT_GT(shortGuide[0][u"stop_timestamp"_s].toString().toLongLong(), now);
     for (qsizetype i = 0; i < shortGuide.size(); ++i) {
-        const QString title = QString::fromUtf8(QByteArray::fromBase64(shortGuide[i][u"title"_s].toString().toLatin1()));
+        const QString title =
+            QString::fromUtf8(QByteArray::fromBase64(shortGuide[i][u"title"_s].toString().toLatin1()));
         EXPECT_FALSE(title.isEmpty());
         EXPECT_FALSE(title.contains(u'\uFFFD'));
         if (i > 0)
@@ -318,8 +325,8 @@ TEST(PanelRecorded, ServesARecordedFolderByteForByte)
 
     QFile auth(dir + u"/auth.json"_s);
     ASSERT_TRUE(auth.open(QIODevice::ReadOnly));
-    auto asRecorded =
-        FakePanel::start({.scenario = {{u"recorded"_s, QJsonObject{{u"dir"_s, dir}, {u"signin"_s, u"recorded"_s}}}}});
+    auto asRecorded = FakePanel::start(
+        {.scenario = {{u"recorded"_s, QJsonObject{{u"dir"_s, dir}, {u"signin"_s, u"recorded"_s}}}}});
     ASSERT_TRUE(asRecorded);
     EXPECT_EQ(fetch(asRecorded->apiUrl()).body, auth.readAll());
 }

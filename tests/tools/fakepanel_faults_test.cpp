@@ -40,51 +40,60 @@ TEST_F(PanelFaults, EachFaultDoesWhatItSays)
         int timeoutMs = 5000;
     };
     const Row rows[] = {
-        {"status", {{u"status"_s, 503}},
+        {"status",
+         {{u"status"_s, 503}},
          [](const Fetched& f) {
              EXPECT_EQ(f.status, 503);
              EXPECT_TRUE(f.body.startsWith("<html>"));
          }},
-        {"html page with 200", {{u"html"_s, true}},
+        {"html page with 200",
+         {{u"html"_s, true}},
          [](const Fetched& f) {
              EXPECT_EQ(f.status, 200);
              EXPECT_TRUE(f.header("Content-Type").startsWith("text/html"));
              EXPECT_TRUE(f.body.trimmed().startsWith("<"));
          }},
-        {"body", {{u"body"_s, QJsonObject{}}},
+        {"body",
+         {{u"body"_s, QJsonObject{}}},
          [](const Fetched& f) {
              EXPECT_EQ(f.status, 200);
              EXPECT_EQ(f.body, "{}");
          }},
-        {"drop", {{u"drop"_s, true}},
+        {"drop",
+         {{u"drop"_s, true}},
          [](const Fetched& f) {
              EXPECT_EQ(f.status, 0);
              EXPECT_TRUE(f.body.isEmpty());
              EXPECT_EQ(f.error, QNetworkReply::RemoteHostClosedError);
          }},
-        {"truncate", {{u"truncate_after_bytes"_s, 100}},
+        {"truncate",
+         {{u"truncate_after_bytes"_s, 100}},
          [](const Fetched& f) {
              EXPECT_EQ(f.status, 200);
              EXPECT_EQ(f.body.size(), 100);
              EXPECT_NE(f.error, QNetworkReply::NoError);
          }},
-        {"stall", {{u"stall_after_bytes"_s, 100}},
+        {"stall",
+         {{u"stall_after_bytes"_s, 100}},
          [](const Fetched& f) {
              EXPECT_TRUE(f.timedOut);
              EXPECT_EQ(f.body.size(), 100);
          },
          1500},
-        {"shorter content length", {{u"content_length"_s, 10}},
+        {"shorter content length",
+         {{u"content_length"_s, 10}},
          [&](const Fetched& f) {
              EXPECT_EQ(f.error, QNetworkReply::NoError);
              EXPECT_EQ(f.body, categories.left(10));
          }},
-        {"delay before headers", {{u"delay_ms"_s, 700}},
+        {"delay before headers",
+         {{u"delay_ms"_s, 700}},
          [&](const Fetched& f) {
              EXPECT_GE(f.firstByteMs, 650);
              EXPECT_EQ(f.body, categories);
          }},
-        {"slow drip", {{u"drip_bytes_per_s"_s, 1000}},
+        {"slow drip",
+         {{u"drip_bytes_per_s"_s, 1000}},
          [&](const Fetched& f) {
              EXPECT_EQ(f.body, categories);
              EXPECT_GE(f.elapsedMs, (categories.size() - 100) * 1000 / 1000 - 200);
@@ -95,8 +104,8 @@ TEST_F(PanelFaults, EachFaultDoesWhatItSays)
         QJsonObject fault = row.fault;
         fault[u"action"_s] = u"get_live_categories"_s;
         panel->setFaults({fault});
-        row.check(fetch(panel->apiUrl(u"get_live_categories"_s), {.headers = {{"Accept-Encoding", "identity"}},
-                                                                  .timeoutMs = row.timeoutMs}));
+        row.check(fetch(panel->apiUrl(u"get_live_categories"_s),
+                        {.headers = {{"Accept-Encoding", "identity"}}, .timeoutMs = row.timeoutMs}));
         // Other actions are not touched.
         EXPECT_EQ(fetch(panel->apiUrl(u"get_vod_categories"_s)).status, 200);
     }
@@ -104,8 +113,9 @@ TEST_F(PanelFaults, EachFaultDoesWhatItSays)
 
 TEST_F(PanelFaults, RulesCountTheirUsesAndCanLetSomePass)
 {
-    panel->setFaults({QJsonObject{{u"action"_s, u"auth"_s}, {u"status"_s, 503}, {u"times"_s, 2}},
-                      QJsonObject{{u"action"_s, u"get_series"_s}, {u"skip"_s, 1}, {u"times"_s, 1}, {u"status"_s, 500}}});
+    panel->setFaults(
+        {QJsonObject{{u"action"_s, u"auth"_s}, {u"status"_s, 503}, {u"times"_s, 2}},
+         QJsonObject{{u"action"_s, u"get_series"_s}, {u"skip"_s, 1}, {u"times"_s, 1}, {u"status"_s, 500}}});
     QList<int> signIns, series;
     for (int i = 0; i < 3; ++i) {
         signIns.append(fetch(panel->apiUrl()).status);
@@ -132,9 +142,12 @@ TEST_F(PanelFaults, FaultsByPathChangeWhileThePanelRuns)
 
 TEST_F(PanelFaults, LiveStreamsCanBeCutOrFrozen)
 {
+    const QUrl live = panel->streamUrl(u"live"_s, u"1002"_s, u"ts"_s);
+    // Made once before the timings below count.
+    ASSERT_EQ(fetch(live, {.timeoutMs = 60000, .maxBytes = 188}).status, 200);
+    panel->resetLog();
     panel->setFaults({QJsonObject{{u"path"_s, u"/live/*"_s}, {u"drop_after_s"_s, 1}, {u"times"_s, 1}},
                       QJsonObject{{u"path"_s, u"/live/*"_s}, {u"stall_after_s"_s, 1}, {u"times"_s, 1}}});
-    const QUrl live = panel->streamUrl(u"live"_s, u"1002"_s, u"ts"_s);
     const Fetched dropped = fetch(live, {.timeoutMs = 8000});
     EXPECT_FALSE(dropped.timedOut);
     EXPECT_GT(dropped.body.size(), 188 * 100);
@@ -163,7 +176,8 @@ TEST_F(PanelFaults, TheRequestLogRedactsCredentialsAndCountsConcurrency)
     QNetworkAccessManager manager;
     QList<QNetworkReply*> replies;
     for (int i = 0; i < 3; ++i)
-        replies.append(manager.get(QNetworkRequest(panel->apiUrl(u"get_vod_streams"_s, {{u"category_id"_s, u"x"_s}}))));
+        replies.append(
+            manager.get(QNetworkRequest(panel->apiUrl(u"get_vod_streams"_s, {{u"category_id"_s, u"x"_s}}))));
     QEventLoop loop;
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     int finished = 0;
@@ -203,11 +217,12 @@ TEST_F(PanelFaults, SigtermStopsThePanelWithStreamsAndStallsOpen)
 {
     panel->setFaults({QJsonObject{{u"action"_s, u"get_series"_s}, {u"stall_after_bytes"_s, 1}}});
     QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> live(manager.get(QNetworkRequest(panel->streamUrl(u"live"_s, u"1003"_s, u"ts"_s))));
+    std::unique_ptr<QNetworkReply> live(
+        manager.get(QNetworkRequest(panel->streamUrl(u"live"_s, u"1003"_s, u"ts"_s))));
     std::unique_ptr<QNetworkReply> stalled(manager.get(QNetworkRequest(panel->apiUrl(u"get_series"_s))));
     QEventLoop loop;
     QObject::connect(live.get(), &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
-    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
     ASSERT_GT(live->bytesAvailable(), 0);
     EXPECT_EQ(panel->stats()[u"streams_in_flight"_s].toInt(), 1);

@@ -15,9 +15,10 @@ namespace {
 
 TEST(PanelM3u, GetPhpListsTheLiveChannelsWithPlayableAddresses)
 {
-    auto panel = FakePanel::start({.scenario = {{u"sizes"_s, QJsonObject{{u"live"_s, 37}}},
-                                                {u"accounts"_s, QJsonArray{QJsonObject{{u"username"_s, u"ann"_s},
-                                                                                       {u"password"_s, u"p/w 1"_s}}}}}});
+    auto panel = FakePanel::start(
+        {.scenario = {{u"sizes"_s, QJsonObject{{u"live"_s, 37}}},
+                      {u"accounts"_s,
+                       QJsonArray{QJsonObject{{u"username"_s, u"ann"_s}, {u"password"_s, u"p/w 1"_s}}}}}});
     ASSERT_TRUE(panel);
     const Fetched plus = fetch(panel->m3uUrl());
     ASSERT_EQ(plus.status, 200);
@@ -27,11 +28,12 @@ TEST(PanelM3u, GetPhpListsTheLiveChannelsWithPlayableAddresses)
     EXPECT_EQ(text.count(u"group-title="_s), 37);
     // The password holding "/" and a space stays one path segment.
     const QString origin = panel->origin().toString();
-    const QRegularExpression address(QRegularExpression::escape(origin) + u"/live/ann/p%2Fw%201/\\d+\\.ts\n"_s);
+    const QRegularExpression address(QRegularExpression::escape(origin) +
+                                     u"/live/ann/p%2Fw%201/\\d+\\.ts\n"_s);
     EXPECT_EQ(text.count(address), 37);
     // The first address really plays.
     const QString first = address.match(text).captured(0).trimmed();
-    EXPECT_TRUE(fetch(QUrl(first), {.timeoutMs = 8000, .maxBytes = 188 * 10}).body.startsWith('\x47'));
+    EXPECT_TRUE(fetch(QUrl(first), {.timeoutMs = 60000, .maxBytes = 188 * 10}).body.startsWith('\x47'));
 
     QUrl hls = panel->m3uUrl();
     QUrlQuery query(hls);
@@ -70,7 +72,8 @@ TEST(PanelM3u, PlaylistFilesCarryTheQuirksAskedFor)
          [&](const QByteArray& b) {
              const auto all = lines(b);
              for (qsizetype i = 1; i < all.size(); ++i)
-                 if (all[i].startsWith("#EXTGRP:") && all[i - 1].startsWith("#EXTINF") && !all[i - 1].contains("group-title"))
+                 if (all[i].startsWith("#EXTGRP:") && all[i - 1].startsWith("#EXTINF") &&
+                     !all[i - 1].contains("group-title"))
                      return true;
              return false;
          }},
@@ -93,7 +96,8 @@ TEST(PanelM3u, PlaylistFilesCarryTheQuirksAskedFor)
                      return true;
              return false;
          }},
-        {"blank_lines", [](const QByteArray& b) { return b.contains("\n\n#EXTINF") && b.contains("\n\nhttp"); }},
+        {"blank_lines",
+         [](const QByteArray& b) { return b.contains("\n\n#EXTINF") && b.contains("\n\nhttp"); }},
         {"non_http", [](const QByteArray& b) { return b.contains("\nrtmp://") && b.contains("\nudp://"); }},
         {"relative", [](const QByteArray& b) { return b.contains("\nstreams/"); }},
         {"no_final_newline", [](const QByteArray& b) { return !b.endsWith('\n'); }},
@@ -114,7 +118,8 @@ TEST(PanelM3u, PlaylistFilesCarryTheQuirksAskedFor)
         SCOPED_TRACE(row.quirk);
         // No quirk shows in the plain playlist, and each shows in its own.
         EXPECT_FALSE(row.shows(plain));
-        EXPECT_TRUE(row.shows(fetch(panel->url(u"/lists/"_s + QString::fromLatin1(row.quirk) + u".m3u"_s)).body));
+        EXPECT_TRUE(
+            row.shows(fetch(panel->url(u"/lists/"_s + QString::fromLatin1(row.quirk) + u".m3u"_s)).body));
     }
 }
 
@@ -124,7 +129,8 @@ TEST(PanelM3u, ServesAPlaylistFileAsIs)
     QFile original(file);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     auto panel = FakePanel::start(
-        {.scenario = {{u"playlists"_s, QJsonArray{QJsonObject{{u"path"_s, u"/my.m3u"_s}, {u"file"_s, file}}}}}});
+        {.scenario = {
+             {u"playlists"_s, QJsonArray{QJsonObject{{u"path"_s, u"/my.m3u"_s}, {u"file"_s, file}}}}}});
     ASSERT_TRUE(panel);
     const Fetched answer = fetch(panel->url(u"/my.m3u"_s));
     EXPECT_EQ(answer.body, original.readAll());

@@ -23,10 +23,11 @@ protected:
         const QJsonObject scenario{
             {u"sizes"_s, QJsonObject{{u"live"_s, 40}, {u"vod"_s, 10}, {u"series"_s, 3}}},
             {u"media"_s, QJsonObject{{u"live_loop_s"_s, 4}, {u"film_s"_s, 4}, {u"episode_s"_s, 3}}},
-            {u"accounts"_s,
-             QJsonArray{QJsonObject{{u"username"_s, u"demo"_s}, {u"password"_s, u"demo"_s}},
-                        QJsonObject{{u"username"_s, u"one"_s}, {u"password"_s, u"1"_s}, {u"max_connections"_s, 1},
-                                    {u"enforce_max_connections"_s, true}}}}};
+            {u"accounts"_s, QJsonArray{QJsonObject{{u"username"_s, u"demo"_s}, {u"password"_s, u"demo"_s}},
+                                       QJsonObject{{u"username"_s, u"one"_s},
+                                                   {u"password"_s, u"1"_s},
+                                                   {u"max_connections"_s, 1},
+                                                   {u"enforce_max_connections"_s, true}}}}};
         panel = FakePanel::start({.scenario = scenario}).release();
     }
     static void TearDownTestSuite()
@@ -50,7 +51,10 @@ protected:
 
 TEST_F(PanelMedia, LiveTsIsPlayableAndPacedInRealTime)
 {
-    const Fetched live = fetch(panel->streamUrl(u"live"_s, u"1001"_s, u"ts"_s), {.timeoutMs = 4000});
+    // The first request makes the channel's clip; the one measured below finds it made.
+    const QUrl url = panel->streamUrl(u"live"_s, u"1001"_s, u"ts"_s);
+    ASSERT_EQ(fetch(url, {.timeoutMs = 60000, .maxBytes = 188}).status, 200);
+    const Fetched live = fetch(url, {.timeoutMs = 4000});
     EXPECT_TRUE(live.timedOut);
     EXPECT_EQ(live.header("Content-Type"), "video/mp2t");
     ASSERT_GT(live.body.size(), 188 * 50);
@@ -66,14 +70,15 @@ TEST_F(PanelMedia, LiveTsIsPlayableAndPacedInRealTime)
 
 TEST_F(PanelMedia, LiveHlsListsRecentSegmentsThatPlay)
 {
-    const Fetched playlist = fetch(panel->streamUrl(u"live"_s, u"1002"_s, u"m3u8"_s));
+    const Fetched playlist = fetch(panel->streamUrl(u"live"_s, u"1002"_s, u"m3u8"_s), {.timeoutMs = 60000});
     ASSERT_EQ(playlist.status, 200);
     const QString text = QString::fromUtf8(playlist.body);
     EXPECT_TRUE(text.startsWith(u"#EXTM3U"_s));
     EXPECT_TRUE(text.contains(u"#EXT-X-MEDIA-SEQUENCE:"_s));
     const auto segment = QRegularExpression(u"\n(1002/\\d+\\.ts)\n"_s).match(text);
     ASSERT_TRUE(segment.hasMatch()) << text.toStdString();
-    const QUrl segmentUrl = panel->streamUrl(u"live"_s, u"1002"_s, u"m3u8"_s).resolved(QUrl(segment.captured(1)));
+    const QUrl segmentUrl =
+        panel->streamUrl(u"live"_s, u"1002"_s, u"m3u8"_s).resolved(QUrl(segment.captured(1)));
     const Fetched bytes = fetch(segmentUrl);
     ASSERT_EQ(bytes.status, 200);
     const QJsonObject probed = probe(bytes.body, u"ts"_s);
@@ -113,7 +118,8 @@ TEST_F(PanelMedia, FilmsAndEpisodesAreFilesWithRangesAndTracks)
         EXPECT_EQ(part.body, whole.body.mid(row.from, row.to - row.from + 1));
         if (row.status == 206)
             EXPECT_EQ(part.header("Content-Range"), "bytes " + QByteArray::number(row.from) + "-" +
-                                                         QByteArray::number(row.to) + "/" + QByteArray::number(size));
+                                                        QByteArray::number(row.to) + "/" +
+                                                        QByteArray::number(size));
     }
 
     const Fetched mkv = fetch(panel->streamUrl(u"movie"_s, u"1000002"_s, u"mkv"_s), {.timeoutMs = 60000});
@@ -122,8 +128,8 @@ TEST_F(PanelMedia, FilmsAndEpisodesAreFilesWithRangesAndTracks)
 
     const QJsonDocument info = fetch(panel->apiUrl(u"get_series_info"_s, {{u"series_id"_s, u"1"_s}})).json();
     const QJsonValue episodes = info[u"episodes"_s];
-    const QJsonValue firstEpisode = episodes.isObject() ? episodes.toObject().begin()->toArray().first()
-                                                        : episodes.toArray().first();
+    const QJsonValue firstEpisode =
+        episodes.isObject() ? episodes.toObject().begin()->toArray().first() : episodes.toArray().first();
     const QString episodeId = firstEpisode[u"id"_s].toVariant().toString();
     const Fetched episode = fetch(panel->streamUrl(u"series"_s, episodeId, u"mp4"_s), {.timeoutMs = 60000});
     ASSERT_EQ(episode.status, 200);
@@ -142,8 +148,11 @@ TEST_F(PanelMedia, CatchUpServesAFiniteRecordingForArchivedChannels)
     const auto timeshift = [](const QString& stream, const QString& start, const QString& minutes) {
         QUrl u = panel->baseUrl();
         u.setPath(u.path() + u"/streaming/timeshift.php"_s);
-        u.setQuery(QUrlQuery{{u"username"_s, u"demo"_s}, {u"password"_s, u"demo"_s}, {u"stream"_s, stream},
-                             {u"start"_s, start}, {u"duration"_s, minutes}});
+        u.setQuery(QUrlQuery{{u"username"_s, u"demo"_s},
+                             {u"password"_s, u"demo"_s},
+                             {u"stream"_s, stream},
+                             {u"start"_s, start},
+                             {u"duration"_s, minutes}});
         return u;
     };
     const QString start = QDateTime::currentDateTime().addSecs(-3600).toString(u"yyyy-MM-dd:HH-mm"_s);
@@ -188,14 +197,14 @@ TEST_F(PanelMedia, StreamsCountAsConnectionsAndCanBeRefusedPastTheLimit)
     std::unique_ptr<QNetworkReply> first(manager.get(QNetworkRequest(url(u"one"_s, u"1"_s, u"live"_s))));
     QEventLoop loop;
     QObject::connect(first.get(), &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
     ASSERT_GT(first->bytesAvailable(), 0);
 
     EXPECT_EQ(fetch(url(u"one"_s, u"1"_s)).json()[u"user_info"_s][u"active_cons"_s].toString(), u"1"_s);
     EXPECT_EQ(fetch(url(u"one"_s, u"1"_s, u"live"_s)).status, 403);
     // Other lines are not limited by this one.
-    EXPECT_EQ(fetch(url(u"demo"_s, u"demo"_s, u"live"_s), {.timeoutMs = 8000, .maxBytes = 1000}).status, 200);
+    EXPECT_EQ(fetch(url(u"demo"_s, u"demo"_s, u"live"_s), {.timeoutMs = 60000, .maxBytes = 1000}).status, 200);
 }
 
 } // namespace

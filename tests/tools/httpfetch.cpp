@@ -1,12 +1,12 @@
 #include "httpfetch.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QProcess>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
@@ -75,8 +75,9 @@ QJsonObject probe(const QByteArray& media, const QString& suffix)
     file.write(media);
     file.close();
     QProcess ffprobe;
-    ffprobe.start(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s,
-                                  u"stream=codec_type,codec_name:format=duration"_s, u"-of"_s, u"json"_s, path});
+    ffprobe.start(u"ffprobe"_s,
+                  {u"-v"_s, u"error"_s, u"-show_entries"_s, u"stream=codec_type,codec_name:format=duration"_s,
+                   u"-of"_s, u"json"_s, path});
     ffprobe.waitForFinished(30000);
     return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
 }

@@ -29,8 +29,7 @@ bool readInt(const json::value& v, std::int64_t& out)
 } // namespace
 
 Account::Account()
-    : expDate(panelclock::epochSeconds() + 30 * day)
-    , createdAt(panelclock::epochSeconds() - 200 * day)
+    : expDate(panelclock::epochSeconds() + 30 * day), createdAt(panelclock::epochSeconds() - 200 * day)
 {
 }
 
@@ -80,7 +79,8 @@ std::optional<Account> Account::fromJson(const json::value& value, std::string& 
         std::int64_t n = 0;
         if (key == "state")
             continue;
-        if ((key == "username" || key == "password" || key == "status" || key == "message") && !v.is_string()) {
+        if ((key == "username" || key == "password" || key == "status" || key == "message") &&
+            !v.is_string()) {
             error = "account key " + key + " wants a text";
             return std::nullopt;
         }

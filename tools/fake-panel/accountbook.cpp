@@ -1,9 +1,6 @@
 #include "accountbook.h"
 
-AccountBook::AccountBook(std::vector<Account> accounts)
-    : m_accounts(std::move(accounts))
-{
-}
+AccountBook::AccountBook(std::vector<Account> accounts) : m_accounts(std::move(accounts)) {}
 
 void AccountBook::replace(std::vector<Account> accounts)
 {

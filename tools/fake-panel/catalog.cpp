@@ -18,7 +18,14 @@ constexpr std::int64_t firstEpisodeId = 50000000;
 constexpr std::int64_t episodesPerSeries = 100;
 constexpr std::int64_t addedBase = 1500000000;
 
-enum Stream : std::uint64_t { Categories = 10, Channels = 1, Films = 2, SeriesItems = 3, Seasons = 4 };
+enum Stream : std::uint64_t
+{
+    Categories = 10,
+    Channels = 1,
+    Films = 2,
+    SeriesItems = 3,
+    Seasons = 4
+};
 
 std::string upper(std::string_view text)
 {
@@ -50,9 +57,7 @@ int ratingForm(Rng& rng)
 } // namespace
 
 Catalog::Catalog(std::uint64_t seed, Sizes sizes, std::string origin)
-    : m_seed(seed)
-    , m_sizes(sizes)
-    , m_origin(std::move(origin))
+    : m_seed(seed), m_sizes(sizes), m_origin(std::move(origin))
 {
     for (int c = 0; c < std::max(1, sizes.liveCategories); ++c)
         m_live.push_back(makeCategory(Kind::Live, c));
@@ -65,7 +70,7 @@ Catalog::Catalog(std::uint64_t seed, Sizes sizes, std::string origin)
 Catalog::Category Catalog::makeCategory(Kind kind, int index) const
 {
     const auto& counts = m_sizes;
-    const int count = kind == Kind::Live ? counts.liveCategories
+    const int count = kind == Kind::Live  ? counts.liveCategories
                       : kind == Kind::Vod ? counts.vodCategories
                                           : counts.seriesCategories;
     const int idBase = kind == Kind::Live ? 1 : kind == Kind::Vod ? 2001 : 4001;
@@ -75,10 +80,12 @@ Catalog::Category Catalog::makeCategory(Kind kind, int index) const
     const auto& language = names::languages[static_cast<std::size_t>(c.language)];
     if (kind == Kind::Live) {
         c.topic = (index / 10 + index * 3) % names::topicCount;
-        c.name = std::string(language.prefix) + std::string(language.topics[static_cast<std::size_t>(c.topic)]);
+        c.name =
+            std::string(language.prefix) + std::string(language.topics[static_cast<std::size_t>(c.topic)]);
     } else {
         c.topic = (index / 10 + index * 5) % names::genreCount;
-        c.name = std::string(language.prefix) + std::string(language.genres[static_cast<std::size_t>(c.topic)]);
+        c.name =
+            std::string(language.prefix) + std::string(language.genres[static_cast<std::size_t>(c.topic)]);
     }
     const int distinct = static_cast<int>(names::languages.size()) *
                          (kind == Kind::Live ? names::topicCount : names::genreCount);
@@ -89,8 +96,7 @@ Catalog::Category Catalog::makeCategory(Kind kind, int index) const
         c.name = kind == Kind::Live ? "Adult 18+" : "Adult 18+ | VOD";
     } else if (kind == Kind::Live && count >= 8 && index == count - 2) {
         c.name = "4K | UHD";
-    }
-    else if (kind == Kind::Live && count >= 10 && index == count - 3) {
+    } else if (kind == Kind::Live && count >= 10 && index == count - 3) {
         c.name = "PPV / Events";
         c.topic = 1;
     }
@@ -131,7 +137,8 @@ Catalog::Channel Catalog::channel(int index) const
     ch.customSidNull = rng.chance(30);
     if (index > 0 && rng.chance(2)) {
         // Panels put heading rows between groups of channels; they are channels too.
-        ch.name = rng.chance(50) ? "##### " + upper(category.name) + " #####" : "=======> " + category.name + " <=======";
+        ch.name = rng.chance(50) ? "##### " + upper(category.name) + " #####"
+                                 : "=======> " + category.name + " <=======";
         ch.epgForm = 1;
         ch.iconForm = 1;
         return ch;
@@ -151,7 +158,8 @@ Catalog::Channel Catalog::channel(int index) const
     ch.name += std::string(rng.pick(names::qualities));
     const int epgRoll = rng.below(100);
     ch.epgForm = epgRoll < 65 ? 0 : epgRoll < 95 ? 1 : 2;
-    ch.epgId = lower(brand) + std::to_string(ch.topic) + std::to_string(index % 97) + "." + lower(language.code);
+    ch.epgId =
+        lower(brand) + std::to_string(ch.topic) + std::to_string(index % 97) + "." + lower(language.code);
     if (rng.chance(20)) {
         ch.archiveDays = rng.between(1, 7);
         ch.archiveDaysAsText = rng.chance(50);
@@ -165,7 +173,8 @@ std::string Catalog::filmTitle(std::uint64_t stream, int index, int language) co
 {
     Rng rng(m_seed, stream + 100, static_cast<std::uint64_t>(index));
     const auto& words = names::languages[static_cast<std::size_t>(language)];
-    std::string title = std::string(rng.pick(words.titleStarts)) + " " + std::string(rng.pick(words.titleEnds));
+    std::string title =
+        std::string(rng.pick(words.titleStarts)) + " " + std::string(rng.pick(words.titleEnds));
     if (rng.chance(20))
         title += std::string(" ") + roman(rng.below(4));
     return title;
@@ -276,7 +285,9 @@ std::vector<Catalog::Season> Catalog::seasons(int seriesIndex) const
             char code[16];
             std::snprintf(code, sizeof code, "S%02dE%02d", s, e);
             const int titleForm = rng.below(100);
-            ep.title = titleForm < 60 ? owner.title + " - " + code + " - " + word : titleForm < 85 ? word : "";
+            ep.title = titleForm < 60   ? owner.title + " - " + code + " - " + word
+                       : titleForm < 85 ? word
+                                        : "";
             ep.extension = rng.chance(80) ? "mp4" : "mkv";
             ep.added = owner.lastModified - rng.below(3000000);
             season.episodes.push_back(ep);

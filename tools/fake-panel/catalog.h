@@ -11,7 +11,12 @@
 class Catalog
 {
 public:
-    enum class Kind { Live, Vod, Series };
+    enum class Kind
+    {
+        Live,
+        Vod,
+        Series
+    };
 
     struct Category
     {

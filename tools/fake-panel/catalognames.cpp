@@ -67,26 +67,28 @@ const std::array<Language, 10> languages{{
 }};
 
 const std::array<std::string_view, 25> brands{
-    "Nova",  "Stella", "Orbit",  "Meridian", "Vela",  "Kestrel", "Brisa", "Luma",  "Atlas",
-    "Corvo", "Zenit",  "Opal",   "Fjord",    "Cobalt", "Aurora", "Pulse", "Vista", "Harbor",
-    "Solen", "Riva",   "Tavi",   "Ondra",    "Nordlicht", "Sirocco", "Lyra"};
+    "Nova",  "Stella", "Orbit", "Meridian", "Vela",      "Kestrel", "Brisa", "Luma",  "Atlas",
+    "Corvo", "Zenit",  "Opal",  "Fjord",    "Cobalt",    "Aurora",  "Pulse", "Vista", "Harbor",
+    "Solen", "Riva",   "Tavi",  "Ondra",    "Nordlicht", "Sirocco", "Lyra"};
 
-const std::array<std::string_view, 18> qualities{
-    "", "", "", "", " HD", " FHD", " 4K", " UHD", " SD", " ᴴᴰ", " ᶠᴴᴰ", " ᵁᴴᴰ", " ⁴ᴷ", " HEVC", " H265", " 50FPS",
-    " (Backup)", " ʰᵈ"};
+const std::array<std::string_view, 18> qualities{"",    "",      "",      "",       " HD",       " FHD",
+                                                 " 4K", " UHD",  " SD",   " ᴴᴰ",    " ᶠᴴᴰ",      " ᵁᴴᴰ",
+                                                 " ⁴ᴷ", " HEVC", " H265", " 50FPS", " (Backup)", " ʰᵈ"};
 
 const std::array<std::string_view, 20> firstNames{
-    "Amelia", "Jonas", "Léa",   "Mateo",  "Yasmin", "Oskar", "Giulia", "Emre",   "Zofia", "Daan",
-    "Inês",   "Noah",  "Chloé", "Lukas",  "Sofía",  "Karim", "Elif",   "Marek",  "Sanne", "Tomás"};
+    "Amelia", "Jonas", "Léa",   "Mateo", "Yasmin", "Oskar", "Giulia", "Emre",  "Zofia", "Daan",
+    "Inês",   "Noah",  "Chloé", "Lukas", "Sofía",  "Karim", "Elif",   "Marek", "Sanne", "Tomás"};
 
 const std::array<std::string_view, 20> lastNames{
-    "Hart",   "Berg",   "Moreau", "Romero", "Haddad", "Lindqvist", "Ricci", "Demir", "Nowak", "de Vries",
-    "Silva",  "Carter", "Dubois", "Weber",  "Navarro", "Mansour",   "Kaya",  "Wójcik", "Visser", "Costa"};
+    "Hart",  "Berg",   "Moreau", "Romero", "Haddad",  "Lindqvist", "Ricci", "Demir",  "Nowak",  "de Vries",
+    "Silva", "Carter", "Dubois", "Weber",  "Navarro", "Mansour",   "Kaya",  "Wójcik", "Visser", "Costa"};
 
 const std::array<std::array<std::string_view, 6>, topicCount> programmes{{
     {"Morning Briefing", "World Report", "Evening News", "Business Today", "Weather Watch", "Late Headlines"},
-    {"Match Day Live", "Goals and Glory", "Champions Replay", "Training Ground", "Racing Weekend", "Sports Desk"},
-    {"Feature Film", "Midnight Movie", "Classic Cinema", "Premiere Night", "Double Bill", "Short Film Corner"},
+    {"Match Day Live", "Goals and Glory", "Champions Replay", "Training Ground", "Racing Weekend",
+     "Sports Desk"},
+    {"Feature Film", "Midnight Movie", "Classic Cinema", "Premiere Night", "Double Bill",
+     "Short Film Corner"},
     {"Cartoon Time", "Little Explorers", "Story Hour", "Science Squad", "Puppet Theatre", "Animal Friends"},
     {"Wild Planet", "Ancient Roads", "Ocean Deep", "Inside the Machine", "Lost Cities", "Mountain Life"},
     {"Talk at Nine", "Quiz Night", "Home Makeover", "Comedy Club", "Kitchen Duel", "Travel Diaries"},
@@ -94,16 +96,16 @@ const std::array<std::array<std::string_view, 6>, topicCount> programmes{{
 }};
 
 const std::array<std::string_view, 8> plotOpenings{
-    "A retired lighthouse keeper", "A young engineer",   "A small-town detective", "An exiled musician",
+    "A retired lighthouse keeper",  "A young engineer",    "A small-town detective", "An exiled musician",
     "A cartographer with a secret", "A night-shift nurse", "A travelling chef",      "A retired boxer"};
 
 const std::array<std::string_view, 8> plotTurns{
-    "must face the storm that took everything.",       "uncovers a letter that changes the past.",
-    "is drawn into a race across three countries.",     "finds the town hiding more than it shows.",
-    "learns that the map was never finished.",          "gets one summer to set things right.",
-    "stumbles on a signal from a forgotten station.",   "opens the doors for one last winter season."};
+    "must face the storm that took everything.",      "uncovers a letter that changes the past.",
+    "is drawn into a race across three countries.",   "finds the town hiding more than it shows.",
+    "learns that the map was never finished.",        "gets one summer to set things right.",
+    "stumbles on a signal from a forgotten station.", "opens the doors for one last winter season."};
 
-const std::array<std::string_view, 6> episodeWords{"Arrival", "The Crossing", "Old Debts", "Low Tide", "Signals",
-                                                   "Homecoming"};
+const std::array<std::string_view, 6> episodeWords{"Arrival",  "The Crossing", "Old Debts",
+                                                   "Low Tide", "Signals",      "Homecoming"};
 
 } // namespace catalognames

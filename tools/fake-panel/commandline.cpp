@@ -7,7 +7,8 @@ const char* CommandLine::usage()
 {
     return "usage: fake-panel [--port N] [--scenario FILE] [--cache DIR] [--log FILE] [--https] [--seed N]\n"
            "                  [--verbose]\n"
-           "A stand-in for a provider's Xtream panel and M3U host on 127.0.0.1. Prints one JSON line with its\n"
+           "A stand-in for a provider's Xtream panel and M3U host on 127.0.0.1. Prints one JSON line with "
+           "its\n"
            "address when ready; stops on SIGTERM or Ctrl-C. Scenario keys: tools/fake-panel/README.md.\n"
            "  --port N         port to listen on; 0 (the default) picks a free one\n"
            "  --scenario FILE  JSON scenario (accounts, sizes, faults, playlists, ...)\n"

@@ -6,11 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-Connection::Connection(int fd, ssl_st* ssl)
-    : m_fd(fd)
-    , m_ssl(ssl)
-{
-}
+Connection::Connection(int fd, ssl_st* ssl) : m_fd(fd), m_ssl(ssl) {}
 
 Connection::~Connection()
 {

@@ -47,9 +47,7 @@ bool readList(const std::string& body, json::array& out, std::string& error)
 } // namespace
 
 ControlApi::ControlApi(RequestLog& log, FaultBook& faults, AccountBook& accounts)
-    : m_log(log)
-    , m_faults(faults)
-    , m_accounts(accounts)
+    : m_log(log), m_faults(faults), m_accounts(accounts)
 {
 }
 
@@ -97,7 +95,8 @@ void ControlApi::handle(const HttpRequest& request, ResponseWriter& writer)
     } else if (what == "accounts" && get) {
         json::array list;
         for (const auto& a : m_accounts.list())
-            list.push_back(json::object{{"username", a.username}, {"password", a.password}, {"status", a.status}});
+            list.push_back(
+                json::object{{"username", a.username}, {"password", a.password}, {"status", a.status}});
         writer.reply(answer(200, list));
     } else if (what == "accounts" && post) {
         json::array items;

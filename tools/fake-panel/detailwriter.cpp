@@ -6,8 +6,7 @@
 #include <cstdio>
 
 DetailWriter::DetailWriter(const Catalog& catalog, Options options)
-    : m_catalog(catalog)
-    , m_options(std::move(options))
+    : m_catalog(catalog), m_options(std::move(options))
 {
 }
 
@@ -24,7 +23,8 @@ std::string DetailWriter::vodInfo(std::int64_t streamId) const
     if (!index)
         return R"({"info":[]})";
     const Catalog::Film f = m_catalog.film(*index);
-    const std::string category = m_catalog.categories(Catalog::Kind::Vod)[static_cast<std::size_t>(f.category)].id;
+    const std::string category =
+        m_catalog.categories(Catalog::Kind::Vod)[static_cast<std::size_t>(f.category)].id;
     const std::string poster = m_catalog.imageUrl("poster", f.id);
     const std::string released = std::to_string(f.year) + "-0" + std::to_string(f.num % 9 + 1) + "-15";
     JsonWriter out(4096, m_options.asciiOnly);
@@ -60,7 +60,8 @@ std::string DetailWriter::vodInfo(std::int64_t streamId) const
     return out.take();
 }
 
-void DetailWriter::writeEpisode(JsonWriter& out, const Catalog::Series& owner, const Catalog::Episode& ep) const
+void DetailWriter::writeEpisode(JsonWriter& out, const Catalog::Series& owner,
+                                const Catalog::Episode& ep) const
 {
     out.beginObject();
     if (ep.idAsText)
@@ -80,7 +81,8 @@ void DetailWriter::writeEpisode(JsonWriter& out, const Catalog::Series& owner, c
         out.num("tmdb_id", 5000000 + ep.id % 1000000);
         out.str("release_date", std::to_string(owner.year) + "-03-1" + std::to_string(ep.number % 10));
         out.str("plot", owner.title + ", episode " + std::to_string(ep.number) + ": " + owner.plot);
-        out.num("duration_secs", m_options.episodeSeconds).str("duration", clockText(m_options.episodeSeconds));
+        out.num("duration_secs", m_options.episodeSeconds)
+            .str("duration", clockText(m_options.episodeSeconds));
         out.str("movie_image", m_catalog.imageUrl("still", ep.id));
         out.num("bitrate", 300).num("rating", 7).num("season", ep.season);
         out.str("cover_big", m_catalog.imageUrl("still", ep.id));
@@ -121,11 +123,13 @@ std::string DetailWriter::seriesInfo(std::int64_t seriesId) const
     out.str("name", s.name).str("title", s.title).str("year", std::to_string(s.year)).str("cover", cover);
     out.str("plot", s.plot).str("cast", s.cast).str("director", s.director);
     out.str("genre", ListingWriter::genreOf(s.language, s.genre));
-    out.str("release_date", std::to_string(s.year) + "-02-24").str("releaseDate", std::to_string(s.year) + "-02-24");
+    out.str("release_date", std::to_string(s.year) + "-02-24")
+        .str("releaseDate", std::to_string(s.year) + "-02-24");
     out.str("last_modified", std::to_string(s.lastModified));
     ListingWriter::writeRating(out, s.ratingForm, s.rating);
     out.key("backdrop_path").beginArray().str(m_catalog.imageUrl("series-backdrop", s.id)).endArray();
-    out.str("youtube_trailer", "").str("episode_run_time", std::to_string((m_options.episodeSeconds + 59) / 60));
+    out.str("youtube_trailer", "")
+        .str("episode_run_time", std::to_string((m_options.episodeSeconds + 59) / 60));
     out.str("category_id", category);
     out.key("category_ids").beginArray().num(std::stoll(category)).endArray();
     out.num("series_id", s.id);

@@ -1,7 +1,7 @@
 #include "fault.h"
 
-#include <boost/json.hpp>
 #include <algorithm>
+#include <boost/json.hpp>
 #include <cstdio>
 
 namespace json = boost::json;

@@ -33,8 +33,8 @@ struct Fault
     bool replacesAnswer() const { return drop || status.has_value() || html || body.has_value(); }
     bool touchesBody() const
     {
-        return stallAfterBytes || truncateAfterBytes || contentLength || dripBytesPerSecond || dropAfterSeconds ||
-               stallAfterSeconds;
+        return stallAfterBytes || truncateAfterBytes || contentLength || dripBytesPerSecond ||
+               dropAfterSeconds || stallAfterSeconds;
     }
     bool matches(const std::string& requestAction, bool isApi, const std::string& requestPath) const;
     std::string label() const;

@@ -14,9 +14,7 @@ constexpr std::uint64_t guideStream = 20;
 
 } // namespace
 
-GuideWriter::GuideWriter(const Catalog& catalog, bool asciiOnly)
-    : m_catalog(catalog)
-    , m_asciiOnly(asciiOnly)
+GuideWriter::GuideWriter(const Catalog& catalog, bool asciiOnly) : m_catalog(catalog), m_asciiOnly(asciiOnly)
 {
 }
 
@@ -27,7 +25,8 @@ std::string GuideWriter::base64(std::string_view data)
     out.reserve((data.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 2 < data.size(); i += 3) {
-        const unsigned v = static_cast<unsigned char>(data[i]) << 16 | static_cast<unsigned char>(data[i + 1]) << 8 |
+        const unsigned v = static_cast<unsigned char>(data[i]) << 16 |
+                           static_cast<unsigned char>(data[i + 1]) << 8 |
                            static_cast<unsigned char>(data[i + 2]);
         out += alphabet[v >> 18 & 63];
         out += alphabet[v >> 12 & 63];
@@ -52,7 +51,8 @@ std::vector<GuideWriter::Programme> GuideWriter::day(int channelIndex, std::int6
     const auto& titles = catalognames::programmes[static_cast<std::size_t>(channel.topic)];
     static constexpr std::array<int, 8> minutes{15, 30, 30, 45, 60, 60, 90, 120};
     Rng rng(m_catalog.seed(), guideStream,
-            static_cast<std::uint64_t>(channelIndex) * 100000 + static_cast<std::uint64_t>(midnight / daySeconds));
+            static_cast<std::uint64_t>(channelIndex) * 100000 +
+                static_cast<std::uint64_t>(midnight / daySeconds));
     std::vector<Programme> out;
     const std::int64_t next = panelclock::localMidnight(midnight + daySeconds + 3 * 3600);
     for (std::int64_t t = midnight; t < next;) {
@@ -86,8 +86,8 @@ std::string GuideWriter::write(int channelIndex, const std::vector<Programme>& p
         out.str("start_timestamp", std::to_string(p.start)).str("stop_timestamp", std::to_string(p.end));
         if (table) {
             out.num("now_playing", p.start <= now && now < p.end ? 1 : 0);
-            const bool archived = channel.archiveDays > 0 && p.end <= now &&
-                                  p.start >= now - channel.archiveDays * daySeconds;
+            const bool archived =
+                channel.archiveDays > 0 && p.end <= now && p.start >= now - channel.archiveDays * daySeconds;
             out.num("has_archive", archived ? 1 : 0);
         } else {
             out.str("stop", panelclock::localDateTime(p.end));

@@ -117,9 +117,9 @@ bool HttpRequest::parseHead(std::string_view head, HttpRequest& out)
             const std::string_view pair = query.substr(0, amp);
             if (!pair.empty()) {
                 const auto eq = pair.find('=');
-                out.query.emplace_back(percentDecode(pair.substr(0, eq), true),
-                                       eq == std::string_view::npos ? std::string()
-                                                                    : percentDecode(pair.substr(eq + 1), true));
+                out.query.emplace_back(
+                    percentDecode(pair.substr(0, eq), true),
+                    eq == std::string_view::npos ? std::string() : percentDecode(pair.substr(eq + 1), true));
             }
             if (amp == std::string_view::npos)
                 break;
@@ -133,7 +133,8 @@ bool HttpRequest::parseHead(std::string_view head, HttpRequest& out)
         const std::string_view line = rest.substr(0, end);
         const auto colon = line.find(':');
         if (colon != std::string_view::npos)
-            out.headers.emplace_back(lower(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+            out.headers.emplace_back(lower(trim(line.substr(0, colon))),
+                                     std::string(trim(line.substr(colon + 1))));
         if (end == std::string_view::npos)
             break;
         rest.remove_prefix(end + 2);

@@ -21,11 +21,7 @@ constexpr int idleTimeoutMs = 30000;
 
 } // namespace
 
-HttpServer::HttpServer(Handler handler, ssl_ctx_st* tls)
-    : m_handler(std::move(handler))
-    , m_tls(tls)
-{
-}
+HttpServer::HttpServer(Handler handler, ssl_ctx_st* tls) : m_handler(std::move(handler)), m_tls(tls) {}
 
 HttpServer::~HttpServer()
 {
@@ -127,7 +123,8 @@ void HttpServer::serve(Worker* worker, int fd)
             }
             buffer.erase(0, headEnd + 4);
             const std::string lengthText = request.header("content-length");
-            const std::size_t length = lengthText.empty() ? 0 : std::strtoull(lengthText.c_str(), nullptr, 10);
+            const std::size_t length =
+                lengthText.empty() ? 0 : std::strtoull(lengthText.c_str(), nullptr, 10);
             if (length > maxBody)
                 break;
             while (buffer.size() < length) {

@@ -3,8 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
-JsonWriter::JsonWriter(std::size_t reserve, bool asciiOnly)
-    : m_asciiOnly(asciiOnly)
+JsonWriter::JsonWriter(std::size_t reserve, bool asciiOnly) : m_asciiOnly(asciiOnly)
 {
     m_out.reserve(reserve);
 }
@@ -122,7 +121,10 @@ unsigned decodeUtf8(std::string_view text, std::size_t i, std::size_t& length)
 {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned lead = byte(i);
-    const int extra = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 && lead < 0xF0 ? 2 : lead >= 0xC2 && lead < 0xE0 ? 1 : -1;
+    const int extra = lead >= 0xF0 && lead < 0xF5   ? 3
+                      : lead >= 0xE0 && lead < 0xF0 ? 2
+                      : lead >= 0xC2 && lead < 0xE0 ? 1
+                                                    : -1;
     length = 1;
     if (extra < 0)
         return 0xFFFD;
@@ -161,14 +163,30 @@ void JsonWriter::quote(std::string& out, std::string_view text, bool asciiOnly)
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
             switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '/': out += "\\/"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '/':
+                out += "\\/";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
             default:
                 if (c < 0x20)
                     appendUnit(out, c);

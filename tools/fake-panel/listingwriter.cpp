@@ -25,19 +25,28 @@ std::string ListingWriter::genreOf(int language, int genre)
 }
 
 ListingWriter::ListingWriter(const Catalog& catalog, bool asciiOnly)
-    : m_catalog(catalog)
-    , m_asciiOnly(asciiOnly)
+    : m_catalog(catalog), m_asciiOnly(asciiOnly)
 {
 }
 
 void ListingWriter::writeRating(JsonWriter& out, int form, double rating)
 {
     switch (form) {
-    case 0: out.str("rating", oneDecimal(rating)).dec("rating_5based", std::round(rating * 5.0) / 10.0); break;
-    case 1: out.dec("rating", rating).dec("rating_5based", std::round(rating * 5.0) / 10.0); break;
-    case 2: out.str("rating", "").num("rating_5based", 0); break;
-    case 3: out.str("rating", "n/A").num("rating_5based", 0); break;
-    case 4: out.str("rating", "0").dec("rating_5based", std::round(rating * 5.0) / 10.0); break;
+    case 0:
+        out.str("rating", oneDecimal(rating)).dec("rating_5based", std::round(rating * 5.0) / 10.0);
+        break;
+    case 1:
+        out.dec("rating", rating).dec("rating_5based", std::round(rating * 5.0) / 10.0);
+        break;
+    case 2:
+        out.str("rating", "").num("rating_5based", 0);
+        break;
+    case 3:
+        out.str("rating", "n/A").num("rating_5based", 0);
+        break;
+    case 4:
+        out.str("rating", "0").dec("rating_5based", std::round(rating * 5.0) / 10.0);
+        break;
     default:
         out.str("rating", std::to_string(static_cast<int>(std::lround(rating))))
             .num("rating_5based", static_cast<int>(std::lround(rating / 2.0)));
@@ -49,7 +58,11 @@ std::string ListingWriter::categories(Catalog::Kind kind) const
     JsonWriter out(4096, m_asciiOnly);
     out.beginArray();
     for (const auto& c : m_catalog.categories(kind))
-        out.beginObject().str("category_id", c.id).str("category_name", c.name).num("parent_id", 0).endObject();
+        out.beginObject()
+            .str("category_id", c.id)
+            .str("category_name", c.name)
+            .num("parent_id", 0)
+            .endObject();
     out.endArray();
     return out.take();
 }
@@ -83,7 +96,8 @@ std::string ListingWriter::liveStreams(const std::string& categoryId) const
         else
             out.str("epg_channel_id", "");
         out.str("added", std::to_string(ch.added));
-        out.str("is_adult", categories[static_cast<std::size_t>(ch.category)].name.starts_with("Adult") ? "1" : "0");
+        out.str("is_adult",
+                categories[static_cast<std::size_t>(ch.category)].name.starts_with("Adult") ? "1" : "0");
         if (ch.categoryNull)
             out.null("category_id");
         else
@@ -129,7 +143,8 @@ std::string ListingWriter::vodStreams(const std::string& categoryId) const
             out.null("stream_icon");
         writeRating(out, f.ratingForm, f.rating);
         out.str("added", std::to_string(f.added));
-        out.str("is_adult", categories[static_cast<std::size_t>(f.category)].name.starts_with("Adult") ? "1" : "0");
+        out.str("is_adult",
+                categories[static_cast<std::size_t>(f.category)].name.starts_with("Adult") ? "1" : "0");
         out.str("category_id", category);
         out.key("category_ids").beginArray().num(std::stoll(category)).endArray();
         out.str("container_extension", f.extension).str("custom_sid", "").str("direct_source", "");
@@ -163,9 +178,14 @@ std::string ListingWriter::series(const std::string& categoryId) const
         case 0:
             out.key("backdrop_path").beginArray().str(m_catalog.imageUrl("series-backdrop", s.id)).endArray();
             break;
-        case 1: out.key("backdrop_path").beginArray().endArray(); break;
-        case 2: out.null("backdrop_path"); break;
-        default: out.str("backdrop_path", "");
+        case 1:
+            out.key("backdrop_path").beginArray().endArray();
+            break;
+        case 2:
+            out.null("backdrop_path");
+            break;
+        default:
+            out.str("backdrop_path", "");
         }
         out.str("youtube_trailer", "").str("episode_run_time", "45").str("category_id", category);
         out.key("category_ids").beginArray().num(std::stoll(category)).endArray();

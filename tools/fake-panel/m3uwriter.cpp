@@ -9,8 +9,8 @@ namespace {
 std::string streamUrl(const std::string& base, const std::string& username, const std::string& password,
                       const std::string& id, const std::string& extension)
 {
-    return base + "/live/" + M3uWriter::segment(username) + "/" + M3uWriter::segment(password) + "/" + id + "." +
-           extension;
+    return base + "/live/" + M3uWriter::segment(username) + "/" + M3uWriter::segment(password) + "/" + id +
+           "." + extension;
 }
 
 std::string attributes(const M3uWriter::Channel& c, bool withGroup)
@@ -45,7 +45,8 @@ std::string M3uWriter::getPhp(const std::vector<Channel>& channels, const std::s
     std::string out = "#EXTM3U\n";
     out.reserve(channels.size() * 260 + 16);
     for (const auto& c : channels) {
-        out += plus ? "#EXTINF:-1 " + attributes(c, true) + "," + c.name + "\n" : "#EXTINF:-1," + c.name + "\n";
+        out +=
+            plus ? "#EXTINF:-1 " + attributes(c, true) + "," + c.name + "\n" : "#EXTINF:-1," + c.name + "\n";
         out += streamUrl(streamBase, username, password, c.id, extension) + "\n";
     }
     return out;
@@ -55,7 +56,9 @@ std::string M3uWriter::playlist(const std::vector<Channel>& channels, const std:
                                 const std::string& username, const std::string& password,
                                 const std::vector<std::string>& quirks)
 {
-    const auto has = [&](const char* q) { return std::find(quirks.begin(), quirks.end(), q) != quirks.end(); };
+    const auto has = [&](const char* q) {
+        return std::find(quirks.begin(), quirks.end(), q) != quirks.end();
+    };
     std::vector<std::string> lines;
     if (!has("no_header"))
         lines.push_back(has("lowercase_header") ? "#extm3u x-tvg-url=\"\"" : "#EXTM3U x-tvg-url=\"\"");
@@ -72,7 +75,8 @@ std::string M3uWriter::playlist(const std::vector<Channel>& channels, const std:
         const bool nameOnlyInTag = has("tvg_name_only") && k % 4 == 2;
         if (has("blank_lines") && k > 0)
             lines.emplace_back();
-        lines.push_back("#EXTINF:-1 " + attributes(c, !extgrp) + "," + (nameOnlyInTag ? std::string() : c.name));
+        lines.push_back("#EXTINF:-1 " + attributes(c, !extgrp) + "," +
+                        (nameOnlyInTag ? std::string() : c.name));
         if (extgrp)
             lines.push_back("#EXTGRP:" + c.group);
         const bool lastEntry = k + 1 == n;

@@ -46,18 +46,20 @@ std::string clock(int seconds)
 std::int64_t measureTicks(const std::string& file)
 {
     const std::string listing = file + ".packets";
-    if (Process::run({"ffprobe", "-v", "error", "-show_entries", "packet=pts,duration", "-of", "csv=p=0", file},
-                     listing) != 0)
-        return 0;
-    std::ifstream in(listing);
+    const int status =
+        Process::run({"ffprobe", "-v", "error", "-show_entries", "packet=pts,duration", "-of", "csv=p=0", file},
+                     listing);
     std::int64_t first = -1, last = 0;
-    std::string line;
-    while (std::getline(in, line)) {
-        long long pts = 0, duration = 0;
-        if (std::sscanf(line.c_str(), "%lld,%lld", &pts, &duration) < 1)
-            continue;
-        first = first < 0 ? pts : std::min<std::int64_t>(first, pts);
-        last = std::max<std::int64_t>(last, pts + duration);
+    if (status == 0) {
+        std::ifstream in(listing);
+        std::string line;
+        while (std::getline(in, line)) {
+            long long pts = 0, duration = 0;
+            if (std::sscanf(line.c_str(), "%lld,%lld", &pts, &duration) < 1)
+                continue;
+            first = first < 0 ? pts : std::min<std::int64_t>(first, pts);
+            last = std::max<std::int64_t>(last, pts + duration);
+        }
     }
     std::error_code ignored;
     fs::remove(listing, ignored);
@@ -67,8 +69,7 @@ std::int64_t measureTicks(const std::string& file)
 } // namespace
 
 MediaStore::MediaStore(std::string cacheDir, Scenario::Media media)
-    : m_dir(std::move(cacheDir))
-    , m_media(media)
+    : m_dir(std::move(cacheDir)), m_media(media)
 {
     std::error_code ignored;
     fs::create_directories(m_dir, ignored);
@@ -100,7 +101,8 @@ std::string MediaStore::tempFile(const std::string& tag, const std::string& cont
     return path;
 }
 
-std::string MediaStore::ensure(const std::string& fileName, const std::function<bool(const std::string&)>& make)
+std::string MediaStore::ensure(const std::string& fileName,
+                               const std::function<bool(const std::string&)>& make)
 {
     const std::string path = m_dir + "/" + fileName;
     {
@@ -135,8 +137,9 @@ std::shared_ptr<const TsLoop> MediaStore::liveLoop(const std::string& title)
             return it->second;
     }
     const auto& m = m_media;
-    const std::uint64_t key = Rng::hash(std::string(recipe) + "|live|" + title + "|" + std::to_string(m.width) + "x" +
-                                        std::to_string(m.height) + "|" + std::to_string(m.liveLoopSeconds));
+    const std::uint64_t key =
+        Rng::hash(std::string(recipe) + "|live|" + title + "|" + std::to_string(m.width) + "x" +
+                  std::to_string(m.height) + "|" + std::to_string(m.liveLoopSeconds));
     const std::string name = "live-" + hex(key) + ".ts";
     const std::string file = ensure(name, [&](const std::string& out) {
         const std::string text = tempFile("title.txt", title);
@@ -144,16 +147,60 @@ std::shared_ptr<const TsLoop> MediaStore::liveLoop(const std::string& title)
         const std::string filter =
             "[0:v]drawtext=" + fontFile(false) + ":textfile=" + text +
             ":fontsize=22:fontcolor=white:box=1:boxcolor=black@0.6:boxborderw=6:x=(w-tw)/2:y=16,"
-            "drawtext=" + fontFile(true) + ":text='LIVE %{pts\\:hms}':fontsize=24:fontcolor=yellow:box=1:"
+            "drawtext=" +
+            fontFile(true) +
+            ":text='LIVE %{pts\\:hms}':fontsize=24:fontcolor=yellow:box=1:"
             "boxcolor=black@0.6:boxborderw=6:x=(w-tw)/2:y=h-th-16[v]";
         const int status = Process::run(
-            {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-             "testsrc2=size=" + std::to_string(m.width) + "x" + std::to_string(m.height) + ":rate=25", "-f", "lavfi",
-             "-i", "sine=frequency=" + std::to_string(tone) + ":sample_rate=48000", "-filter_complex", filter, "-map",
-             "[v]", "-map", "1:a", "-t", std::to_string(std::max(2, m.liveLoopSeconds)), "-c:v", "libx264", "-preset",
-             "ultrafast", "-tune", "zerolatency", "-g", "25", "-keyint_min", "25", "-sc_threshold", "0", "-pix_fmt",
-             "yuv420p", "-b:v", "300k", "-c:a", "aac", "-b:a", "64k", "-ac", "2", "-metadata:s:a:0", "language=eng",
-             "-f", "mpegts", out},
+            {"ffmpeg",
+             "-hide_banner",
+             "-loglevel",
+             "error",
+             "-nostdin",
+             "-y",
+             "-f",
+             "lavfi",
+             "-i",
+             "testsrc2=size=" + std::to_string(m.width) + "x" + std::to_string(m.height) + ":rate=25",
+             "-f",
+             "lavfi",
+             "-i",
+             "sine=frequency=" + std::to_string(tone) + ":sample_rate=48000",
+             "-filter_complex",
+             filter,
+             "-map",
+             "[v]",
+             "-map",
+             "1:a",
+             "-t",
+             std::to_string(std::max(2, m.liveLoopSeconds)),
+             "-c:v",
+             "libx264",
+             "-preset",
+             "ultrafast",
+             "-tune",
+             "zerolatency",
+             "-g",
+             "25",
+             "-keyint_min",
+             "25",
+             "-sc_threshold",
+             "0",
+             "-pix_fmt",
+             "yuv420p",
+             "-b:v",
+             "300k",
+             "-c:a",
+             "aac",
+             "-b:a",
+             "64k",
+             "-ac",
+             "2",
+             "-metadata:s:a:0",
+             "language=eng",
+             "-f",
+             "mpegts",
+             out},
             {}, m_dir + "/ffmpeg-last-error.txt");
         std::error_code ignored;
         fs::remove(text, ignored);
@@ -161,9 +208,11 @@ std::shared_ptr<const TsLoop> MediaStore::liveLoop(const std::string& title)
             return false;
         // The length goes next to the clip before the clip gets its final name.
         const std::int64_t ticks = measureTicks(out);
+        if (ticks <= 0)
+            return false;
         std::ofstream(out + ".ticks") << ticks;
         fs::rename(out + ".ticks", m_dir + "/" + name + ".ticks", ignored);
-        return ticks > 0;
+        return true;
     });
     if (file.empty())
         return nullptr;
@@ -185,15 +234,18 @@ std::shared_ptr<const TsLoop> MediaStore::liveLoop(const std::string& title)
 
 std::string MediaStore::film(const std::string& title, const std::string& extension, int seconds)
 {
-    static const std::map<std::string, std::string> muxers{
-        {"mp4", "mp4"}, {"m4v", "mp4"}, {"mov", "mov"}, {"mkv", "matroska"}, {"avi", "avi"}, {"ts", "mpegts"}};
+    static const std::map<std::string, std::string> muxers{{"mp4", "mp4"}, {"m4v", "mp4"},
+                                                           {"mov", "mov"}, {"mkv", "matroska"},
+                                                           {"avi", "avi"}, {"ts", "mpegts"}};
     const auto muxer = muxers.find(extension);
     const std::string format = muxer == muxers.end() ? "mp4" : muxer->second;
     const auto& m = m_media;
     seconds = std::max(2, seconds);
     const std::uint64_t key = Rng::hash(std::string(recipe) + "|film|" + title + "|" + format + "|" +
                                         std::to_string(seconds) + "|" + std::to_string(m.width));
-    return ensure("film-" + hex(key) + "." + (muxer == muxers.end() ? "mp4" : extension), [&](const std::string& out) {
+    return ensure("film-" + hex(key) + "." + (muxer == muxers.end() ? "mp4" : extension), [&](const std::
+                                                                                                  string&
+                                                                                                      out) {
         const std::string text = tempFile("title.txt", title);
         std::string srt;
         for (int s = 0, n = 1; s + 2 < seconds; s += 5, ++n) {
@@ -207,21 +259,56 @@ std::string MediaStore::film(const std::string& title, const std::string& extens
         const std::string filter =
             "[0:v]drawtext=" + fontFile(false) + ":textfile=" + text +
             ":fontsize=22:fontcolor=white:box=1:boxcolor=black@0.6:boxborderw=6:x=(w-tw)/2:y=16,"
-            "drawtext=" + fontFile(true) + ":text='%{pts\\:hms} / " + clock(seconds) +
+            "drawtext=" +
+            fontFile(true) + ":text='%{pts\\:hms} / " + clock(seconds) +
             "':fontsize=24:fontcolor=yellow:box=1:boxcolor=black@0.6:boxborderw=6:x=(w-tw)/2:y=h-th-16[v]";
         std::vector<std::string> args{
-            "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-            "testsrc2=size=" + std::to_string(m.width) + "x" + std::to_string(m.height) + ":rate=25", "-f", "lavfi",
-            "-i", "sine=frequency=440:sample_rate=48000", "-f", "lavfi", "-i", "sine=frequency=660:sample_rate=48000"};
+            "ffmpeg",
+            "-hide_banner",
+            "-loglevel",
+            "error",
+            "-nostdin",
+            "-y",
+            "-f",
+            "lavfi",
+            "-i",
+            "testsrc2=size=" + std::to_string(m.width) + "x" + std::to_string(m.height) + ":rate=25",
+            "-f",
+            "lavfi",
+            "-i",
+            "sine=frequency=440:sample_rate=48000",
+            "-f",
+            "lavfi",
+            "-i",
+            "sine=frequency=660:sample_rate=48000"};
         if (withSubtitles)
             args.insert(args.end(), {"-i", subtitles});
         args.insert(args.end(), {"-filter_complex", filter, "-map", "[v]", "-map", "1:a", "-map", "2:a"});
         if (withSubtitles)
             args.insert(args.end(), {"-map", "3:s", "-c:s", format == "matroska" ? "srt" : "mov_text",
                                      "-metadata:s:s:0", "language=eng"});
-        args.insert(args.end(), {"-t", std::to_string(seconds), "-c:v", "libx264", "-preset", "ultrafast", "-g", "50",
-                                 "-pix_fmt", "yuv420p", "-b:v", "250k", "-c:a", "aac", "-b:a", "48k", "-ac", "2",
-                                 "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=fra"});
+        args.insert(args.end(), {"-t",
+                                 std::to_string(seconds),
+                                 "-c:v",
+                                 "libx264",
+                                 "-preset",
+                                 "ultrafast",
+                                 "-g",
+                                 "50",
+                                 "-pix_fmt",
+                                 "yuv420p",
+                                 "-b:v",
+                                 "250k",
+                                 "-c:a",
+                                 "aac",
+                                 "-b:a",
+                                 "48k",
+                                 "-ac",
+                                 "2",
+                                 "-metadata:s:a:0",
+                                 "language=eng",
+                                 "-metadata:s:a:1",
+                                 "language=fra"});
         if (format == "mp4" || format == "mov")
             args.insert(args.end(), {"-movflags", "+faststart"});
         args.insert(args.end(), {"-f", format, out});
@@ -243,8 +330,8 @@ std::string MediaStore::image(const std::string& kind, const std::string& text)
     else if (kind == "still")
         width = 320, height = 180;
     const std::uint64_t key = Rng::hash(std::string(recipe) + "|image|" + kind + "|" + text);
-    static constexpr std::uint32_t colours[] = {0x2a4d69, 0x693a2a, 0x2a6950, 0x4b2a69, 0x69602a, 0x2a5f69,
-                                                0x692a4f, 0x3d692a};
+    static constexpr std::uint32_t colours[] = {0x2a4d69, 0x693a2a, 0x2a6950, 0x4b2a69,
+                                                0x69602a, 0x2a5f69, 0x692a4f, 0x3d692a};
     const std::uint32_t colour = colours[key % 8];
     return ensure("image-" + hex(key) + ".png", [&](const std::string& out) {
         char background[16];
@@ -260,13 +347,18 @@ std::string MediaStore::image(const std::string& kind, const std::string& text)
             caption.insert(caption.begin(), ' ');
         const int pad = std::max(8, width / 16);
         const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-        std::vector<std::string> args{"convert", "-size", std::to_string(width - 2 * pad) + "x" +
-                                                              std::to_string(height - 2 * pad),
-                                      "-background", background, "-fill", "white"};
+        std::vector<std::string> args{
+            "convert",
+            "-size",
+            std::to_string(width - 2 * pad) + "x" + std::to_string(height - 2 * pad),
+            "-background",
+            background,
+            "-fill",
+            "white"};
         if (fs::exists(font))
             args.insert(args.end(), {"-font", font});
-        args.insert(args.end(), {"-gravity", "center", "caption:" + caption, "-bordercolor", background, "-border",
-                                 std::to_string(pad), "-depth", "8", "png:" + out});
+        args.insert(args.end(), {"-gravity", "center", "caption:" + caption, "-bordercolor", background,
+                                 "-border", std::to_string(pad), "-depth", "8", "png:" + out});
         if (Process::run(args) == 0 && fs::exists(out) && fs::file_size(out) > 0)
             return true;
         std::ofstream(out, std::ios::binary) << PngImage::solid(width, height, colour);

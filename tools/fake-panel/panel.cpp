@@ -31,8 +31,10 @@ std::string statusPage(int status)
 
 const char* busyPage()
 {
-    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\"><title>Just a moment...</title></head>\n"
-           "<body><h1>Checking your browser before accessing the panel.</h1>\n<p>This process is automatic. Your "
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\"><title>Just a "
+           "moment...</title></head>\n"
+           "<body><h1>Checking your browser before accessing the panel.</h1>\n<p>This process is automatic. "
+           "Your "
            "browser will redirect to your requested content shortly.</p>\n</body>\n</html>\n";
 }
 
@@ -61,10 +63,8 @@ std::vector<std::string> splitPath(const std::string& path)
 } // namespace
 
 Panel::Panel(Scenario scenario, Settings settings)
-    : m_scenario(std::move(scenario))
-    , m_settings(std::move(settings))
-    , m_accounts(m_scenario.accounts)
-    , m_log(m_settings.logMirror)
+    : m_scenario(std::move(scenario)), m_settings(std::move(settings)), m_accounts(m_scenario.accounts),
+      m_log(m_settings.logMirror)
 {
     m_faults.replace(m_scenario.faults);
 }
@@ -87,7 +87,8 @@ bool Panel::start(std::string& error)
     m_port = m_server->listen(m_settings.host, m_settings.port, error);
     if (m_port < 0)
         return false;
-    m_origin = std::string(m_scenario.https ? "https://" : "http://") + m_settings.host + ":" + std::to_string(m_port);
+    m_origin = std::string(m_scenario.https ? "https://" : "http://") + m_settings.host + ":" +
+               std::to_string(m_port);
     m_base = m_scenario.subPath.empty() ? m_origin : m_origin + "/" + m_scenario.subPath;
     if (!m_scenario.recordedDir.empty()) {
         m_recorded = std::make_unique<RecordedAnswers>(m_scenario.recordedDir);
@@ -95,7 +96,8 @@ bool Panel::start(std::string& error)
         const auto& s = m_scenario.sizes;
         m_catalog = std::make_unique<Catalog>(
             m_scenario.seed,
-            Catalog::Sizes{s.live, s.vod, s.series, s.liveCategories, s.vodCategories, s.seriesCategories}, m_origin);
+            Catalog::Sizes{s.live, s.vod, s.series, s.liveCategories, s.vodCategories, s.seriesCategories},
+            m_origin);
     }
     m_api = std::make_unique<XtreamApi>(m_scenario, m_accounts, m_catalog.get(), m_recorded.get(),
                                         XtreamApi::Server{m_port, m_scenario.https});
@@ -131,7 +133,8 @@ std::string Panel::readyLine() const
         o["certificate"] = m_certificate;
     json::array accounts;
     for (const auto& a : m_scenario.accounts)
-        accounts.push_back(json::object{{"username", a.username}, {"password", a.password}, {"state", a.state}});
+        accounts.push_back(
+            json::object{{"username", a.username}, {"password", a.password}, {"state", a.state}});
     o["accounts"] = std::move(accounts);
     if (!m_scenario.accounts.empty()) {
         const auto& a = m_scenario.accounts.front();
@@ -157,8 +160,8 @@ Panel::Route Panel::routeOf(const HttpRequest& request) const
     }
     r.path = request.path.substr(prefix.size());
     const std::size_t depth = splitPath(m_scenario.subPath).size();
-    r.segments.erase(r.segments.begin(), r.segments.begin() + static_cast<std::ptrdiff_t>(
-                                                                  std::min(depth, r.segments.size())));
+    r.segments.erase(r.segments.begin(),
+                     r.segments.begin() + static_cast<std::ptrdiff_t>(std::min(depth, r.segments.size())));
     return r;
 }
 
@@ -203,7 +206,8 @@ bool Panel::handle(HttpRequest& request, Connection& connection)
     for (const auto& [key, value] : request.query)
         if (key != "username" && key != "password")
             entry.params.emplace_back(key, value);
-    for (const char* name : {"user-agent", "accept", "accept-encoding", "range", "connection", "icy-metadata"})
+    for (const char* name :
+         {"user-agent", "accept", "accept-encoding", "range", "connection", "icy-metadata"})
         if (const std::string value = request.header(name); !value.empty())
             entry.headers.emplace_back(name, value);
     const std::string action = entry.action;
@@ -224,8 +228,8 @@ bool Panel::handle(HttpRequest& request, Connection& connection)
     m_log.finish(seq, writer.status(), writer.bytes(), writer.outcome());
     if (m_settings.verbose)
         std::fprintf(stderr, "fake-panel: %s %s -> %d (%lld bytes, %s)\n", request.method.c_str(),
-                     redactedPath(request, r).c_str(), writer.status(), static_cast<long long>(writer.bytes()),
-                     writer.outcome().c_str());
+                     redactedPath(request, r).c_str(), writer.status(),
+                     static_cast<long long>(writer.bytes()), writer.outcome().c_str());
     return writer.keepAlive();
 }
 
@@ -235,8 +239,8 @@ void Panel::answerFault(const Fault& fault, ResponseWriter& writer)
         return writer.drop(fault.reset);
     const int status = fault.status.value_or(200);
     if (fault.body) {
-        Response r = Response::text(status, fault.contentType.empty() ? m_scenario.apiContentType : fault.contentType,
-                                    *fault.body);
+        Response r = Response::text(
+            status, fault.contentType.empty() ? m_scenario.apiContentType : fault.contentType, *fault.body);
         r.compressible = true;
         return writer.reply(r);
     }
@@ -283,8 +287,10 @@ bool Panel::serveStatic(const Route& route, ResponseWriter& writer)
         std::ostringstream text;
         text << in.rdbuf();
         const bool list = rest.ends_with(".m3u") || rest.ends_with(".m3u8");
-        Response r = Response::text(200, list ? "audio/x-mpegurl" : rest.ends_with(".json") ? "application/json"
-                                                                                              : "application/octet-stream",
+        Response r = Response::text(200,
+                                    list                      ? "audio/x-mpegurl"
+                                    : rest.ends_with(".json") ? "application/json"
+                                                              : "application/octet-stream",
                                     text.str());
         r.compressible = true;
         writer.reply(r);
@@ -342,10 +348,10 @@ void Panel::route(const HttpRequest& request, const Route& r, ResponseWriter& wr
                     const auto& categories = m_catalog->categories(Catalog::Kind::Live);
                     for (int i = 0; i < m_catalog->count(Catalog::Kind::Live); ++i) {
                         const auto ch = m_catalog->channel(i);
-                        channels.push_back({std::to_string(ch.id), ch.name,
-                                            ch.epgForm == 0 ? ch.epgId : std::string(),
-                                            ch.iconForm == 0 ? m_catalog->imageUrl("logo", ch.id) : std::string(),
-                                            categories[static_cast<std::size_t>(ch.category)].name});
+                        channels.push_back(
+                            {std::to_string(ch.id), ch.name, ch.epgForm == 0 ? ch.epgId : std::string(),
+                             ch.iconForm == 0 ? m_catalog->imageUrl("logo", ch.id) : std::string(),
+                             categories[static_cast<std::size_t>(ch.category)].name});
                     }
                 } else {
                     for (const auto& ch : m_recorded->liveChannels())

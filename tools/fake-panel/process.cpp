@@ -19,7 +19,8 @@ bool stopping = false;
 
 } // namespace
 
-int Process::run(const std::vector<std::string>& args, const std::string& outputFile, const std::string& errorFile)
+int Process::run(const std::vector<std::string>& args, const std::string& outputFile,
+                 const std::string& errorFile)
 {
     std::vector<char*> argv;
     for (const auto& a : args)

@@ -23,10 +23,7 @@ std::string textOf(const json::value* v)
 
 } // namespace
 
-RecordedAnswers::RecordedAnswers(std::string dir)
-    : m_dir(std::move(dir))
-{
-}
+RecordedAnswers::RecordedAnswers(std::string dir) : m_dir(std::move(dir)) {}
 
 std::shared_ptr<const std::string> RecordedAnswers::file(const std::string& name)
 {
@@ -44,7 +41,8 @@ std::shared_ptr<const std::string> RecordedAnswers::file(const std::string& name
     return content;
 }
 
-std::shared_ptr<const std::string> RecordedAnswers::answer(const std::string& action, const std::string& itemId)
+std::shared_ptr<const std::string> RecordedAnswers::answer(const std::string& action,
+                                                           const std::string& itemId)
 {
     if (!itemId.empty())
         if (auto one = file(action + "_" + itemId + ".json"))
@@ -92,7 +90,8 @@ void RecordedAnswers::indexNames()
             m_names[std::string(kind) + ":" + id] = name;
             if (live)
                 m_live.push_back({id, name, textOf(o.if_contains("epg_channel_id")),
-                                  textOf(o.if_contains("stream_icon")), groups[textOf(o.if_contains("category_id"))]});
+                                  textOf(o.if_contains("stream_icon")),
+                                  groups[textOf(o.if_contains("category_id"))]});
         }
     };
     addNames("get_live_streams.json", "stream_id", "live", true);

@@ -7,10 +7,7 @@
 
 namespace json = boost::json;
 
-RequestLog::RequestLog(std::FILE* mirror)
-    : m_mirror(mirror)
-{
-}
+RequestLog::RequestLog(std::FILE* mirror) : m_mirror(mirror) {}
 
 std::int64_t RequestLog::begin(Entry entry)
 {

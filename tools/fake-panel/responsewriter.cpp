@@ -14,22 +14,38 @@ namespace {
 const char* reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 416: return "Range Not Satisfiable";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 416:
+        return "Range Not Satisfiable";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
     }
 }
 
@@ -50,16 +66,14 @@ constexpr long stallLimitMs = 10 * 60 * 1000;
 
 ResponseWriter::ResponseWriter(Connection& connection, const HttpRequest& request, const StopSignal& stop,
                                Settings settings)
-    : m_connection(connection)
-    , m_request(request)
-    , m_stop(stop)
-    , m_settings(settings)
-    , m_headOnly(request.method == "HEAD")
+    : m_connection(connection), m_request(request), m_stop(stop), m_settings(settings),
+      m_headOnly(request.method == "HEAD")
 {
     m_keepAlive = !request.wantsClose();
 }
 
-bool ResponseWriter::sendHeaders(int status, const std::string& contentType, std::optional<std::int64_t> length,
+bool ResponseWriter::sendHeaders(int status, const std::string& contentType,
+                                 std::optional<std::int64_t> length,
                                  const std::vector<std::pair<std::string, std::string>>& extra, bool chunked)
 {
     m_status = status;
@@ -111,7 +125,8 @@ void ResponseWriter::reply(Response response)
         end("client_gone");
         return;
     }
-    if (m_fault && m_fault->contentLength && *m_fault->contentLength != static_cast<std::int64_t>(body->size())) {
+    if (m_fault && m_fault->contentLength &&
+        *m_fault->contentLength != static_cast<std::int64_t>(body->size())) {
         m_outcome = "wrong_length";
         drop();
     }
@@ -169,12 +184,14 @@ bool ResponseWriter::write(std::string_view data)
         }
         const bool drip = m_fault && m_fault->dripBytesPerSecond;
         if (drip)
-            n = std::min<std::size_t>(n, static_cast<std::size_t>(std::max(1LL, *m_fault->dripBytesPerSecond / 10)));
+            n = std::min<std::size_t>(
+                n, static_cast<std::size_t>(std::max(1LL, *m_fault->dripBytesPerSecond / 10)));
         bool sent;
         if (m_chunkedBody) {
             char size[24];
             std::snprintf(size, sizeof size, "%zx\r\n", n);
-            sent = m_connection.send(size) && m_connection.send(data.substr(0, n)) && m_connection.send("\r\n");
+            sent =
+                m_connection.send(size) && m_connection.send(data.substr(0, n)) && m_connection.send("\r\n");
         } else {
             sent = m_connection.send(data.substr(0, n));
         }

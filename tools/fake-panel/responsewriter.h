@@ -25,7 +25,8 @@ public:
         bool chunked = false;
     };
 
-    ResponseWriter(Connection& connection, const HttpRequest& request, const StopSignal& stop, Settings settings);
+    ResponseWriter(Connection& connection, const HttpRequest& request, const StopSignal& stop,
+                   Settings settings);
 
     void setFault(std::optional<Fault> fault) { m_fault = std::move(fault); }
     const std::optional<Fault>& fault() const { return m_fault; }

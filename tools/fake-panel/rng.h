@@ -25,8 +25,7 @@ public:
     bool chance(int percent) { return below(100) < percent; }
     double unit() { return static_cast<double>(next() >> 11) / static_cast<double>(1ull << 53); }
 
-    template <typename List>
-    const auto& pick(const List& list)
+    template <typename List> const auto& pick(const List& list)
     {
         return list[static_cast<std::size_t>(below(static_cast<int>(std::size(list))))];
     }

@@ -47,9 +47,19 @@ std::string text(const json::value& v)
 
 const std::vector<std::string>& Scenario::knownQuirks()
 {
-    static const std::vector<std::string> quirks{
-        "bom",       "crlf",        "comma_in_quotes", "extgrp",   "no_url",    "invalid_utf8", "lowercase_header",
-        "no_header", "blank_lines", "tvg_name_only",   "non_http", "relative",  "no_final_newline"};
+    static const std::vector<std::string> quirks{"bom",
+                                                 "crlf",
+                                                 "comma_in_quotes",
+                                                 "extgrp",
+                                                 "no_url",
+                                                 "invalid_utf8",
+                                                 "lowercase_header",
+                                                 "no_header",
+                                                 "blank_lines",
+                                                 "tvg_name_only",
+                                                 "non_http",
+                                                 "relative",
+                                                 "no_final_newline"};
     return quirks;
 }
 

@@ -52,9 +52,7 @@ class OpenStream
 {
 public:
     OpenStream(AccountBook& book, const Account& account)
-        : m_book(book)
-        , m_username(account.username)
-        , m_open(book.openStream(account))
+        : m_book(book), m_username(account.username), m_open(book.openStream(account))
     {
     }
     ~OpenStream()
@@ -72,10 +70,7 @@ private:
 
 } // namespace
 
-Streamer::Streamer(Sources sources)
-    : m_sources(sources)
-{
-}
+Streamer::Streamer(Sources sources) : m_sources(sources) {}
 
 int Streamer::parseRange(const std::string& header, std::int64_t size, std::int64_t& from, std::int64_t& to)
 {
@@ -141,8 +136,8 @@ std::string Streamer::channelTitle(std::int64_t id, bool& known) const
     return name.empty() ? "Channel " + std::to_string(id) : name;
 }
 
-void Streamer::live(const HttpRequest& request, const std::vector<std::string>& segments, ResponseWriter& writer,
-                    std::string& credentials)
+void Streamer::live(const HttpRequest& request, const std::vector<std::string>& segments,
+                    ResponseWriter& writer, std::string& credentials)
 {
     // live/user/password/ID.ts, live/user/password/ID.m3u8, live/user/password/ID/SEQUENCE.ts (HLS)
     const auto account = authorise(segments[1], segments[2], writer, credentials);
@@ -205,8 +200,8 @@ void Streamer::hlsPlaylist(const TsLoop& loop, const std::string& id, ResponseWr
         lines += entry + id + "/" + std::to_string(n) + ".ts\n";
     }
     const std::string text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" +
-                             std::to_string(static_cast<int>(std::ceil(longest))) + "\n#EXT-X-MEDIA-SEQUENCE:" +
-                             std::to_string(oldest) + "\n" + lines;
+                             std::to_string(static_cast<int>(std::ceil(longest))) +
+                             "\n#EXT-X-MEDIA-SEQUENCE:" + std::to_string(oldest) + "\n" + lines;
     Response r = Response::text(200, "application/vnd.apple.mpegurl", text);
     r.headers.emplace_back("Cache-Control", "no-cache");
     writer.reply(r);
@@ -220,8 +215,8 @@ void Streamer::hlsSegment(const TsLoop& loop, std::int64_t sequence, ResponseWri
     writer.reply(Response::text(200, "video/mp2t", std::move(bytes)));
 }
 
-void Streamer::vod(const HttpRequest& request, const std::vector<std::string>& segments, ResponseWriter& writer,
-                   std::string& credentials)
+void Streamer::vod(const HttpRequest& request, const std::vector<std::string>& segments,
+                   ResponseWriter& writer, std::string& credentials)
 {
     // movie/user/password/ID.ext or series/user/password/EPISODE.ext
     const auto account = authorise(segments[1], segments[2], writer, credentials);
@@ -266,14 +261,16 @@ void Streamer::serveFile(const std::string& path, const std::string& contentType
     }
     std::vector<std::pair<std::string, std::string>> headers{{"Accept-Ranges", "bytes"}};
     if (range > 0)
-        headers.emplace_back("Content-Range",
-                             "bytes " + std::to_string(from) + "-" + std::to_string(to) + "/" + std::to_string(size));
-    if (!writer.beginBody(range > 0 ? 206 : 200, contentType, to - from + 1, headers) || request.method == "HEAD")
+        headers.emplace_back("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(to) +
+                                                  "/" + std::to_string(size));
+    if (!writer.beginBody(range > 0 ? 206 : 200, contentType, to - from + 1, headers) ||
+        request.method == "HEAD")
         return;
     in.seekg(from);
     std::string buffer(64 * 1024, '\0');
     for (std::int64_t left = to - from + 1; left > 0;) {
-        const auto n = static_cast<std::streamsize>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
+        const auto n = static_cast<std::streamsize>(
+            std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
         if (!in.read(buffer.data(), n))
             return writer.drop();
         if (!writer.write(std::string_view(buffer.data(), static_cast<std::size_t>(n))))
@@ -284,19 +281,20 @@ void Streamer::serveFile(const std::string& path, const std::string& contentType
 
 void Streamer::timeshift(const HttpRequest& request, ResponseWriter& writer, std::string& credentials)
 {
-    const auto account =
-        authorise(request.param("username").value_or(""), request.param("password").value_or(""), writer, credentials);
+    const auto account = authorise(request.param("username").value_or(""),
+                                   request.param("password").value_or(""), writer, credentials);
     if (!account)
         return;
     const std::string start = request.param("start").value_or("");
     int year, month, day, hour, minute;
     char tail;
-    const bool validStart = start.size() == 16 && std::sscanf(start.c_str(), "%4d-%2d-%2d:%2d-%2d%c", &year, &month,
-                                                               &day, &hour, &minute, &tail) == 5;
+    const bool validStart = start.size() == 16 && std::sscanf(start.c_str(), "%4d-%2d-%2d:%2d-%2d%c", &year,
+                                                              &month, &day, &hour, &minute, &tail) == 5;
     const auto duration = parseId(request.param("duration").value_or(""));
     const auto id = parseId(request.param("stream").value_or(""));
     if (!validStart || !duration || *duration <= 0 || !id)
-        return writer.reply(Response::text(400, "text/html", "<html><body><h1>400 Bad Request</h1></body></html>\n"));
+        return writer.reply(
+            Response::text(400, "text/html", "<html><body><h1>400 Bad Request</h1></body></html>\n"));
     bool known = false;
     const std::string title = channelTitle(*id, known);
     if (known && m_sources.catalog)
@@ -331,9 +329,10 @@ void Streamer::serveRecording(const TsLoop& loop, std::int64_t chunks, const Htt
     }
     std::vector<std::pair<std::string, std::string>> headers{{"Accept-Ranges", "bytes"}};
     if (range > 0)
-        headers.emplace_back("Content-Range",
-                             "bytes " + std::to_string(from) + "-" + std::to_string(to) + "/" + std::to_string(size));
-    if (!writer.beginBody(range > 0 ? 206 : 200, "video/mp2t", to - from + 1, headers) || request.method == "HEAD")
+        headers.emplace_back("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(to) +
+                                                  "/" + std::to_string(size));
+    if (!writer.beginBody(range > 0 ? 206 : 200, "video/mp2t", to - from + 1, headers) ||
+        request.method == "HEAD")
         return;
     std::int64_t chunk = from / loop.loopBytes() * perLoop;
     std::int64_t offset = chunk / perLoop * loop.loopBytes();
@@ -344,7 +343,8 @@ void Streamer::serveRecording(const TsLoop& loop, std::int64_t chunks, const Htt
     for (; offset <= to && chunk < chunks; ++chunk) {
         const std::string bytes = loop.chunk(chunk);
         const std::int64_t begin = std::max<std::int64_t>(0, from - offset);
-        const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(bytes.size()), to - offset + 1);
+        const std::int64_t end =
+            std::min<std::int64_t>(static_cast<std::int64_t>(bytes.size()), to - offset + 1);
         if (!writer.write(std::string_view(bytes).substr(static_cast<std::size_t>(begin),
                                                          static_cast<std::size_t>(end - begin))))
             return;
@@ -358,16 +358,17 @@ void Streamer::image(const std::vector<std::string>& segments, ResponseWriter& w
     const auto [stem, extension] = splitName(segments[2]);
     const auto id = parseId(stem);
     const std::string& kind = segments[1];
-    static const std::vector<std::string> kinds{"logo", "poster", "cover", "film-backdrop", "series-backdrop",
-                                                "still"};
+    static const std::vector<std::string> kinds{"logo",          "poster",          "cover",
+                                                "film-backdrop", "series-backdrop", "still"};
     if (!id || extension != "png" || std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
         return writer.reply(notFound());
     std::string text;
     if (m_sources.catalog) {
         text = m_sources.catalog->nameFor(kind, *id);
     } else {
-        const std::string group = kind == "logo" ? "live" : kind == "poster" || kind == "film-backdrop" ? "movie"
-                                                                                                       : "series";
+        const std::string group = kind == "logo"                                ? "live"
+                                  : kind == "poster" || kind == "film-backdrop" ? "movie"
+                                                                                : "series";
         text = m_sources.recorded->nameFor(group, stem);
         if (text.empty())
             text = "#" + stem;

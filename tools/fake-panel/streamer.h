@@ -55,7 +55,8 @@ private:
     void hlsSegment(const TsLoop& loop, std::int64_t sequence, ResponseWriter& writer);
     void serveFile(const std::string& path, const std::string& contentType, const HttpRequest& request,
                    ResponseWriter& writer);
-    void serveRecording(const TsLoop& loop, std::int64_t chunks, const HttpRequest& request, ResponseWriter& writer);
+    void serveRecording(const TsLoop& loop, std::int64_t chunks, const HttpRequest& request,
+                        ResponseWriter& writer);
 
     Sources m_sources;
 };

@@ -51,10 +51,10 @@ bool TlsContext::create(const std::string& certificatePath, std::string& error)
         X509_gmtime_adj(X509_getm_notAfter(certificate), 30L * 24 * 3600);
         X509_set_pubkey(certificate, key);
         X509_NAME* name = X509_get_subject_name(certificate);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
-                                   -1, -1, 0);
-        X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("fake-panel"),
-                                   -1, -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("fake-panel"), -1, -1, 0);
         X509_set_issuer_name(certificate, name);
         ok = addExtension(certificate, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost") &&
              addExtension(certificate, NID_basic_constraints, "critical,CA:TRUE") &&

@@ -105,7 +105,8 @@ std::shared_ptr<const TsLoop> TsLoop::load(const std::string& path, std::int64_t
         const bool randomAccess = (p[3] & 0x20) && p[4] > 0 && (p[5] & 0x40);
         // Video keyframes carry the random access flag; a chunk begins at the PAT/PMT before one.
         if (randomAccess && isVideoPes(p)) {
-            const std::size_t start = loop->m_chunkStarts.empty() ? 0 : (seenPat && i - lastPat < 8 ? lastPat : i);
+            const std::size_t start =
+                loop->m_chunkStarts.empty() ? 0 : (seenPat && i - lastPat < 8 ? lastPat : i);
             loop->m_chunkStarts.push_back(start);
             loop->m_chunkTicks.push_back(readTimestamp(pts));
         }

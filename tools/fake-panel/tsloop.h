@@ -33,7 +33,7 @@ private:
 
     std::string m_data;
     std::int64_t m_loopTicks = 0;
-    std::vector<std::size_t> m_chunkStarts;     // packet index of each chunk
-    std::vector<std::int64_t> m_chunkTicks;     // keyframe time of each chunk, from the clip's start
-    std::map<int, int> m_payloadPackets;        // per PID, packets carrying payload in one loop
+    std::vector<std::size_t> m_chunkStarts; // packet index of each chunk
+    std::vector<std::int64_t> m_chunkTicks; // keyframe time of each chunk, from the clip's start
+    std::map<int, int> m_payloadPackets;    // per PID, packets carrying payload in one loop
 };

@@ -26,11 +26,7 @@ std::int64_t toId(const std::string& text)
 
 XtreamApi::XtreamApi(const Scenario& scenario, AccountBook& accounts, const Catalog* catalog,
                      RecordedAnswers* recorded, Server server)
-    : m_scenario(scenario)
-    , m_accounts(accounts)
-    , m_catalog(catalog)
-    , m_recorded(recorded)
-    , m_server(server)
+    : m_scenario(scenario), m_accounts(accounts), m_catalog(catalog), m_recorded(recorded), m_server(server)
 {
     if (m_catalog) {
         m_listings = std::make_unique<ListingWriter>(*m_catalog, scenario.unicodeEscaped);
@@ -128,7 +124,8 @@ std::shared_ptr<const std::string> XtreamApi::cachedListing(const std::string& a
 Response XtreamApi::action(const std::string& action, const HttpRequest& request)
 {
     const std::string category = request.param("category_id").value_or("");
-    if (action == "get_live_categories" || action == "get_vod_categories" || action == "get_series_categories")
+    if (action == "get_live_categories" || action == "get_vod_categories" ||
+        action == "get_series_categories")
         return sharedJson(cachedListing(action));
     if (action == "get_live_streams" || action == "get_vod_streams" || action == "get_series") {
         if (category.empty())

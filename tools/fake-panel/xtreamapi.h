@@ -27,8 +27,8 @@ public:
         bool https = false;
     };
 
-    XtreamApi(const Scenario& scenario, AccountBook& accounts, const Catalog* catalog, RecordedAnswers* recorded,
-              Server server);
+    XtreamApi(const Scenario& scenario, AccountBook& accounts, const Catalog* catalog,
+              RecordedAnswers* recorded, Server server);
     ~XtreamApi();
 
     // credentials receives "ok", "bad" or "missing" for the request log.

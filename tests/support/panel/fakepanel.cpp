@@ -35,7 +35,8 @@ std::unique_ptr<FakePanel> FakePanel::start(const FakePanelOptions& options)
     }
     file.close();
 
-    const QString cache = options.cacheDir.isEmpty() ? QStringLiteral(ONDRIL_FAKE_PANEL_CACHE) : options.cacheDir;
+    const QString cache =
+        options.cacheDir.isEmpty() ? QStringLiteral(ONDRIL_FAKE_PANEL_CACHE) : options.cacheDir;
     QStringList arguments{u"--port"_s, u"0"_s, u"--scenario"_s, scenarioFile, u"--cache"_s, cache};
     arguments += options.extraArguments;
     panel->m_process = std::make_unique<QProcess>();
@@ -52,7 +53,8 @@ std::unique_ptr<FakePanel> FakePanel::start(const FakePanelOptions& options)
     while (!panel->m_process->canReadLine()) {
         const int left = options.startTimeoutMs - static_cast<int>(timer.elapsed());
         if (left <= 0 || panel->m_process->state() != QProcess::Running) {
-            ADD_FAILURE() << "fake-panel gave no ready line (exit code " << panel->m_process->exitCode() << ")";
+            ADD_FAILURE() << "fake-panel gave no ready line (exit code " << panel->m_process->exitCode()
+                          << ")";
             return nullptr;
         }
         panel->m_process->waitForReadyRead(std::min(left, 200));
@@ -138,8 +140,8 @@ QUrl FakePanel::streamUrl(const QString& kind, const QString& id, const QString&
 {
     QUrl u = baseUrl();
     const auto segment = [](const QString& s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); };
-    u.setPath(u.path(QUrl::FullyEncoded) + u'/' + kind + u'/' + segment(username()) + u'/' + segment(password()) +
-                  u'/' + id + u'.' + extension,
+    u.setPath(u.path(QUrl::FullyEncoded) + u'/' + kind + u'/' + segment(username()) + u'/' +
+                  segment(password()) + u'/' + id + u'.' + extension,
               QUrl::TolerantMode);
     return u;
 }

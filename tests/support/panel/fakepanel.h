@@ -31,7 +31,8 @@ struct FakePanelOptions
 //
 //     auto panel = FakePanel::start({.scenario = QJsonObject{{"sizes", QJsonObject{{"live", 50}}}}});
 //     ASSERT_TRUE(panel);
-//     panel->setFaults(QJsonArray{QJsonObject{{"action", "get_live_streams"}, {"status", 503}, {"times", 2}}});
+//     panel->setFaults(QJsonArray{QJsonObject{{"action", "get_live_streams"}, {"status", 503}, {"times",
+//     2}}});
 //     ... point the client at panel->baseUrl() with panel->username() / panel->password() ...
 //     EXPECT_EQ(panel->apiRequests("get_live_streams").size(), 3);
 //     EXPECT_LE(panel->stats()["max_api_in_flight"].toInt(), 2);
