@@ -15,6 +15,11 @@ void PrintTo(const MediaTrack& track, std::ostream* out)
     *out << '{' << qPrintable(track.id) << ", " << qPrintable(track.title) << ", " << qPrintable(track.language) << '}';
 }
 
+void PrintTo(MediaFixture fixture, std::ostream* out)
+{
+    *out << (fixture == MediaFixture::mp4 ? "mp4" : "mpegts");
+}
+
 namespace {
 
 // A controller-only player (no window, no sound device) against a loopback server.
@@ -281,16 +286,17 @@ TEST_F(MpvEngineTest, disposeSilencesEverythingAndAnswersPendingCalls)
         EXPECT_EQ(spy->count(), 0) << spy->signal().constData();
 }
 
-TEST_F(MpvEngineTest, disposeWhileAStreamStallsReturns)
+TEST_F(MpvEngineTest, destroyingWhileAStreamStallsNeitherHangsNorReports)
 {
     server.serveStalled(u"/stalled.ts"_s);
+    QSignalSpy errors(engine.get(), &MediaEngine::errorOccurred);
     ASSERT_TRUE(runTask(engine->open(server.url(u"/stalled.ts"_s).toString(), {})).isOk());
     ASSERT_TRUE(spinUntil([&] { return !server.requestsFor(u"/stalled.ts"_s).isEmpty(); }, 5000));
-    QElapsedTimer timer;
-    timer.start();
-    engine.reset();
-    // Not a limit, just what shutting libmpv down costs the caller.
-    std::printf("destroying a player stuck on a stalled stream took %lld ms\n", timer.elapsed());
+    EXPECT_TRUE(engine->isBuffering());
+    errors.clear();
+    engine.reset(); // libmpv shuts down on its own thread; the process waits for it at exit
+    QTest::qWait(300);
+    EXPECT_EQ(errors.count(), 0);
 }
 
 } // namespace
