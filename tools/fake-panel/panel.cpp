@@ -277,11 +277,12 @@ bool Panel::serveStatic(const Route& route, ResponseWriter& writer)
     for (const auto& dir : m_scenario.staticDirs) {
         if (route.path.rfind(dir.prefix, 0) != 0)
             continue;
-        const std::string rest = route.path.substr(dir.prefix.size());
+        // Checked after decoding, so "%2e%2e" cannot climb out of the folder either.
+        const std::string rest = HttpRequest::percentDecode(route.path.substr(dir.prefix.size()), false);
         for (const auto& part : splitPath(rest))
             if (part == "..")
                 return false;
-        std::ifstream in(dir.dir + "/" + HttpRequest::percentDecode(rest, false), std::ios::binary);
+        std::ifstream in(dir.dir + "/" + rest, std::ios::binary);
         if (!in)
             return false;
         std::ostringstream text;
