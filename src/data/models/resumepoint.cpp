@@ -22,7 +22,8 @@ std::optional<ResumePoint> ResumePoint::fromJson(const Json& json)
     const auto updated = json.integer("updated_at");
     return ResumePoint{
         std::move(*id), std::chrono::milliseconds(*position), std::chrono::milliseconds(*duration),
-        updated ? QDateTime::fromMSecsSinceEpoch(*updated) : QDateTime::currentDateTime(), json.str("label")};
+        updated ? QDateTime::fromMSecsSinceEpoch(*updated, Qt::UTC) : QDateTime::currentDateTimeUtc(),
+        json.str("label")};
 }
 
 boost::json::object ResumePoint::toJson() const

@@ -18,6 +18,7 @@ struct ResumePoint
     QString id;
     std::chrono::milliseconds position{0};
     std::chrono::milliseconds duration{0};
+    // In UTC, so it stays the same instant if the system's zone changes while the program runs.
     QDateTime updatedAt;
     std::optional<QString> label;
 

@@ -200,7 +200,8 @@ TEST(ParentalPin, createAndMatch)
     QSet<QString> salts;
     for (int i = 0; i < 200; ++i) {
         const QString salt = ParentalPin::newSalt();
-        EXPECT_TRUE(QRegularExpression(u"^[A-Za-z0-9_-]{11}=$"_s).match(salt).hasMatch()) << salt.toStdString();
+        EXPECT_TRUE(QRegularExpression(u"^[A-Za-z0-9_-]{11}=$"_s).match(salt).hasMatch())
+            << salt.toStdString();
         salts.insert(salt);
     }
     EXPECT_EQ(salts.size(), 200);
