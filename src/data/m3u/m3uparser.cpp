@@ -1,0 +1,281 @@
+#include "data/m3u/m3uparser.h"
+
+#include <QHash>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char16_t byteOrderMark = 0xFEFF;
+
+bool isSpace(QChar q)
+{
+    const char16_t c = q.unicode();
+    return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == u'\r' || c == u'\n' || c == 0xA0 ||
+           c == 0x3000 || (c >= 0x2000 && c <= 0x200A);
+}
+
+QStringView trimmed(QStringView s)
+{
+    qsizetype begin = 0, end = s.size();
+    while (begin < end && isSpace(s[begin]))
+        ++begin;
+    while (end > begin && isSpace(s[end - 1]))
+        --end;
+    return s.sliced(begin, end - begin);
+}
+
+// A line with a leading byte-order mark removed and white space trimmed.
+QStringView cleanLine(QStringView line)
+{
+    line = trimmed(line);
+    while (!line.isEmpty() && line.front() == byteOrderMark)
+        line = trimmed(line.sliced(1));
+    return line;
+}
+
+std::optional<QString> nonEmpty(QStringView value)
+{
+    value = trimmed(value);
+    if (value.isEmpty())
+        return std::nullopt;
+    return value.toString();
+}
+
+bool isNameChar(QChar q)
+{
+    const char16_t c = q.unicode();
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
+}
+
+bool isPatternSpace(QChar q)
+{
+    const char16_t c = q.unicode();
+    // \s in the attribute pattern: ASCII white space.
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+}
+
+struct InfoAttributes
+{
+    std::optional<QString> tvgId;
+    std::optional<QString> tvgLogo;
+    std::optional<QString> groupTitle;
+    std::optional<QString> tvgName;
+};
+
+// Finds every name=value pair the way the pattern
+//   ([A-Za-z0-9_-]+)\s*=\s*(?:"([^"]*)"|([^\s",]+))
+// does when searched repeatedly. A start inside a run of name characters can only succeed where the
+// run's first character succeeds, so a failed run is skipped whole.
+InfoAttributes readAttributes(QStringView s)
+{
+    InfoAttributes found;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (!isNameChar(s[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype nameBegin = i;
+        while (i < n && isNameChar(s[i]))
+            ++i;
+        const qsizetype nameEnd = i;
+        qsizetype j = nameEnd;
+        while (j < n && isPatternSpace(s[j]))
+            ++j;
+        if (j >= n || s[j] != u'=')
+            continue;
+        ++j;
+        while (j < n && isPatternSpace(s[j]))
+            ++j;
+        QStringView value;
+        if (j < n && s[j] == u'"') {
+            const qsizetype close = s.indexOf(u'"', j + 1);
+            if (close < 0)
+                continue;
+            value = s.sliced(j + 1, close - j - 1);
+            i = close + 1;
+        } else {
+            qsizetype k = j;
+            while (k < n && !isPatternSpace(s[k]) && s[k] != u'"' && s[k] != u',')
+                ++k;
+            if (k == j)
+                continue;
+            value = s.sliced(j, k - j);
+            i = k;
+        }
+        const QStringView name = s.sliced(nameBegin, nameEnd - nameBegin);
+        if (name.compare(u"tvg-id", Qt::CaseInsensitive) == 0)
+            found.tvgId = nonEmpty(value);
+        else if (name.compare(u"tvg-logo", Qt::CaseInsensitive) == 0)
+            found.tvgLogo = nonEmpty(value);
+        else if (name.compare(u"group-title", Qt::CaseInsensitive) == 0)
+            found.groupTitle = nonEmpty(value);
+        else if (name.compare(u"tvg-name", Qt::CaseInsensitive) == 0)
+            found.tvgName = nonEmpty(value);
+    }
+    return found;
+}
+
+qsizetype firstCommaOutsideQuotes(QStringView s)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'"')
+            quoted = !quoted;
+        else if (s[i] == u',' && !quoted)
+            return i;
+    }
+    return -1;
+}
+
+bool isSchemeChar(QChar q, bool first)
+{
+    const char16_t c = q.unicode();
+    const bool alpha = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    return first ? alpha : alpha || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
+}
+
+// Cheap shape test before the full address reading: "scheme://" followed by something.
+bool hasSchemeAndAuthorityShape(QStringView line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && isSchemeChar(line[i], i == 0))
+        ++i;
+    return i > 0 && line.sliced(i).startsWith(u"://") && line.size() > i + 3;
+}
+
+std::optional<QUrl> usableAddress(QStringView line)
+{
+    if (!hasSchemeAndAuthorityShape(line))
+        return std::nullopt;
+    QUrl url(line.toString(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+QString nameFromAddress(const QUrl& url)
+{
+    const QString path = url.path(QUrl::FullyDecoded);
+    const QStringList segments = path.split(u'/', Qt::SkipEmptyParts);
+    if (!segments.isEmpty()) {
+        QString name = segments.last();
+        const qsizetype dot = name.lastIndexOf(u'.');
+        if (dot > 0)
+            name.truncate(dot);
+        if (!name.isEmpty())
+            return name;
+    }
+    return url.host();
+}
+
+bool startsWithCaseInsensitive(QStringView line, QStringView prefix)
+{
+    return line.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+struct PendingEntry
+{
+    std::optional<QString> title;
+    std::optional<QString> tvgId;
+    std::optional<QString> tvgLogo;
+    std::optional<QString> group;
+    bool waiting = false;
+};
+
+} // namespace
+
+namespace M3uParser {
+
+bool looksLikeM3u(QStringView text)
+{
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = cleanLine(text.sliced(start, end - start));
+        if (!line.isEmpty())
+            return startsWithCaseInsensitive(line, u"#EXTM3U");
+        start = end + 1;
+    }
+    return false;
+}
+
+M3uPlaylist parse(QStringView text)
+{
+    M3uPlaylist playlist;
+    QHash<QString, QString> groupIds;
+    PendingEntry pending;
+
+    auto groupIdFor = [&](const QString& group) {
+        auto it = groupIds.constFind(group);
+        if (it != groupIds.cend())
+            return *it;
+        const QString id = u"g"_s + QString::number(playlist.groups.size());
+        playlist.groups.append(Category{id, group, MediaKind::live, std::nullopt});
+        groupIds.insert(group, id);
+        return id;
+    };
+
+    auto handleLine = [&](QStringView line) {
+        if (line.isEmpty())
+            return;
+        if (line.front() != u'#') {
+            if (const std::optional<QUrl> url = usableAddress(line)) {
+                Channel channel;
+                channel.streamId = line.toString();
+                channel.name = pending.title && !pending.title->isEmpty() ? *pending.title : nameFromAddress(*url);
+                channel.num = playlist.channels.size() + 1;
+                if (pending.group)
+                    channel.categoryId = groupIdFor(*pending.group);
+                channel.streamIcon = pending.tvgLogo;
+                channel.epgChannelId = pending.tvgId;
+                channel.url = *url;
+                playlist.channels.append(std::move(channel));
+            } else if (pending.waiting) {
+                ++playlist.unusable;
+            }
+            pending = {};
+            return;
+        }
+        if (startsWithCaseInsensitive(line, u"#EXTM3U"))
+            return;
+        if (startsWithCaseInsensitive(line, u"#EXTINF")) {
+            if (pending.waiting)
+                ++playlist.unusable;
+            const qsizetype comma = firstCommaOutsideQuotes(line);
+            const QStringView attributes = comma < 0 ? line : line.first(comma);
+            const InfoAttributes found = readAttributes(attributes);
+            pending = {};
+            pending.title = comma < 0 ? std::nullopt : nonEmpty(line.sliced(comma + 1));
+            if (!pending.title)
+                pending.title = found.tvgName;
+            pending.tvgId = found.tvgId;
+            pending.tvgLogo = found.tvgLogo;
+            pending.group = found.groupTitle;
+            pending.waiting = true;
+            return;
+        }
+        if (startsWithCaseInsensitive(line, u"#EXTGRP:"))
+            pending.group = nonEmpty(line.sliced(8));
+    };
+
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        handleLine(cleanLine(text.sliced(start, end - start)));
+        start = end + 1;
+    }
+    if (pending.waiting)
+        ++playlist.unusable;
+    return playlist;
+}
+
+} // namespace M3uParser
