@@ -234,17 +234,22 @@ TEST_F(MpvEngineTest, trackListsStartWithAutoAndNoAndFollowTheChoice)
     openAndPlay(serve(MediaFixture::mp4, u"/film.mp4"_s));
     ASSERT_TRUE(spinUntil([&] { return engine->audioTracks().size() > 2; }, 5000));
 
-    EXPECT_EQ(engine->audioTracks(),
-              (QList<MediaTrack>{MediaTrack::automatic(), MediaTrack::none(), {u"1"_s, u""_s, u"eng"_s}}));
-    EXPECT_EQ(engine->subtitleTracks(), (QList<MediaTrack>{MediaTrack::automatic(), MediaTrack::none()}));
-    EXPECT_EQ(engine->selectedAudioTrack().id, u"1"_s);
+    const MediaTrack english{u"1"_s, u""_s, u"eng"_s};
+    EXPECT_EQ(engine->audioTracks(), (QList<MediaTrack>{MediaTrack::automatic(), MediaTrack::none(), english}));
+    EXPECT_EQ(engine->subtitleTracks(), (QList<MediaTrack>{MediaTrack::automatic(), MediaTrack::none(), english}));
+    EXPECT_EQ(engine->selectedAudioTrack(), english);
 
     QSignalSpy tracks(engine.get(), &MediaEngine::tracksChanged);
     ASSERT_TRUE(runTask(engine->setAudioTrack(MediaTrack::none())).isOk());
-    EXPECT_TRUE(spinUntil([&] { return engine->selectedAudioTrack().id == u"no"_s; }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return engine->selectedAudioTrack() == MediaTrack::none(); }, 5000));
     EXPECT_GT(tracks.count(), 0);
-    ASSERT_TRUE(runTask(engine->setAudioTrack(engine->audioTracks().at(2))).isOk());
-    EXPECT_TRUE(spinUntil([&] { return engine->selectedAudioTrack().id == u"1"_s; }, 5000));
+    ASSERT_TRUE(runTask(engine->setAudioTrack(english)).isOk());
+    EXPECT_TRUE(spinUntil([&] { return engine->selectedAudioTrack() == english; }, 5000));
+
+    ASSERT_TRUE(runTask(engine->setSubtitleTrack(english)).isOk());
+    EXPECT_TRUE(spinUntil([&] { return engine->selectedSubtitleTrack() == english; }, 5000));
+    ASSERT_TRUE(runTask(engine->setSubtitleTrack(MediaTrack::none())).isOk());
+    EXPECT_TRUE(spinUntil([&] { return engine->selectedSubtitleTrack() == MediaTrack::none(); }, 5000));
 }
 
 TEST_F(MpvEngineTest, positionReachesListenersAtMostFivePerSecond)

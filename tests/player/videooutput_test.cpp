@@ -85,6 +85,18 @@ protected:
             ms);
     }
 
+    // The share of black pixels in a part of the window, given in fractions of its size.
+    double blackShare(double left, double top, double right, double bottom) const
+    {
+        int black = 0;
+        int all = 0;
+        for (int y = int(top * frame.height()); y < int(bottom * frame.height()); ++y) {
+            for (int x = int(left * frame.width()); x < int(right * frame.width()); ++x, ++all)
+                black += isBlack(frame.pixel(x, y));
+        }
+        return all ? double(black) / all : 0;
+    }
+
     QRgb at(double x, double y) const { return frame.pixel(int(x * (frame.width() - 1)), int(y * (frame.height() - 1))); }
 
     LoopbackHttpServer server;
@@ -125,6 +137,28 @@ TEST_F(VideoOutputTest, fitDecidesWhatPartOfThePictureShows)
 
     video->setFit(VideoFit::fit);
     EXPECT_TRUE(showsWithin([&](const QImage&) { return isBlack(at(0.97, 0.5)) && isRed(at(0.5, 0.03)); }));
+}
+
+TEST_F(VideoOutputTest, subtitleStyleReachesThePicture)
+{
+    // "SUBTITLE LINE" sits centred above the bottom margin, where the stretched pattern has no black.
+    const auto subtitleArea = [&] { return blackShare(0.3, 0.72, 0.7, 0.92); };
+    video->setFit(VideoFit::stretch);
+    SubtitleStyle boxed;
+    boxed.backgroundColor = Qt::black;
+    video->setSubtitleStyle(boxed);
+    play();
+    ASSERT_TRUE(runTask(engine->setSubtitleTrack(engine->subtitleTracks().value(2))).isOk());
+    EXPECT_TRUE(showsWithin([&](const QImage&) { return subtitleArea() > 0.3; })) << subtitleArea();
+
+    video->setSubtitleStyle(SubtitleStyle{}); // no box
+    EXPECT_TRUE(showsWithin([&](const QImage&) { return subtitleArea() < 0.05; })) << subtitleArea();
+
+    SubtitleStyle hidden = boxed;
+    hidden.visible = false;
+    video->setSubtitleStyle(hidden);
+    QTest::qWait(500);
+    EXPECT_TRUE(showsWithin([&](const QImage&) { return subtitleArea() < 0.05; })) << subtitleArea();
 }
 
 TEST_F(VideoOutputTest, hidingTheWindowPausesAndShowingDoesNotResume)
