@@ -1,7 +1,7 @@
 #include "player/mpvengine.h"
 
 #include "core/log.h"
-#include "player/mpvstringlist.h"
+#include "player/mpvtracklist.h"
 
 #include <QPointer>
 #include <cmath>
@@ -9,7 +9,9 @@
 
 using namespace Qt::StringLiterals;
 
-enum class MpvEngine::Observed : std::uint64_t {
+namespace {
+
+enum class Observed : std::uint64_t {
     pause = 1,
     timePos,
     duration,
@@ -21,26 +23,24 @@ enum class MpvEngine::Observed : std::uint64_t {
     subtitleId,
 };
 
-namespace {
-
 struct ObservedProperty
 {
-    std::uint64_t id;
+    Observed id;
     const char* name;
     mpv_format format;
 };
 
-// Every property the engine follows, in one place; change events are dispatched by id.
+// Every property the engine follows, in one place; change events come back with the id.
 constexpr ObservedProperty observedProperties[] = {
-    {1, "pause", MPV_FORMAT_FLAG},
-    {2, "time-pos", MPV_FORMAT_DOUBLE},           // fast: coalesced
-    {3, "duration", MPV_FORMAT_DOUBLE},
-    {4, "demuxer-cache-time", MPV_FORMAT_DOUBLE}, // fast: coalesced
-    {5, "paused-for-cache", MPV_FORMAT_FLAG},
-    {6, "eof-reached", MPV_FORMAT_FLAG},
-    {7, "track-list", MPV_FORMAT_NODE},
-    {8, "aid", MPV_FORMAT_STRING},
-    {9, "sid", MPV_FORMAT_STRING},
+    {Observed::pause, "pause", MPV_FORMAT_FLAG},
+    {Observed::timePos, "time-pos", MPV_FORMAT_DOUBLE}, // fast: coalesced
+    {Observed::duration, "duration", MPV_FORMAT_DOUBLE},
+    {Observed::cacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE}, // fast: coalesced
+    {Observed::pausedForCache, "paused-for-cache", MPV_FORMAT_FLAG},
+    {Observed::eofReached, "eof-reached", MPV_FORMAT_FLAG},
+    {Observed::trackList, "track-list", MPV_FORMAT_NODE},
+    {Observed::audioId, "aid", MPV_FORMAT_STRING},
+    {Observed::subtitleId, "sid", MPV_FORMAT_STRING},
 };
 
 // Set before the player starts. The controller sets decoding and language properties per open.
@@ -81,38 +81,6 @@ QString errorText(int code)
     return QString::fromUtf8(mpv_error_string(code));
 }
 
-const mpv_node* mapValue(const mpv_node& map, const char* key)
-{
-    if (map.format != MPV_FORMAT_NODE_MAP || !map.u.list)
-        return nullptr;
-    for (int i = 0; i < map.u.list->num; ++i) {
-        if (qstrcmp(map.u.list->keys[i], key) == 0)
-            return &map.u.list->values[i];
-    }
-    return nullptr;
-}
-
-QString textValue(const mpv_node& map, const char* key)
-{
-    const mpv_node* value = mapValue(map, key);
-    if (!value)
-        return {};
-    switch (value->format) {
-    case MPV_FORMAT_STRING:
-        return QString::fromUtf8(value->u.string);
-    case MPV_FORMAT_INT64:
-        return QString::number(value->u.int64);
-    default:
-        return {};
-    }
-}
-
-bool flagValue(const mpv_node& map, const char* key)
-{
-    const mpv_node* value = mapValue(map, key);
-    return value && value->format == MPV_FORMAT_FLAG && value->u.flag;
-}
-
 // Header names and values travel in one "Name: value" line each; line breaks would start a new
 // header, so they are dropped.
 QString headerText(const QString& text)
@@ -148,9 +116,10 @@ MpvEngine::MpvEngine(Options options, QObject* parent) : MediaEngine(parent), m_
         mpv_free(agent);
     }
     for (const ObservedProperty& property : observedProperties)
-        mpv_observe_property(h, property.id, property.name, property.format);
+        mpv_observe_property(h, std::uint64_t(property.id), property.name, property.format);
     mpv_request_log_messages(h, "warn");
     m_handle = std::move(handle);
+    m_requests.setHandle(h);
     m_valid = true;
     mpv_set_wakeup_callback(
         h, [](void* engine) { static_cast<MpvEngine*>(engine)->schedulePump(); }, this);
@@ -187,9 +156,7 @@ void MpvEngine::dispose()
         const char* stop[] = {"stop", nullptr};
         mpv_command_async(h, 0, stop);
     }
-    auto replies = std::exchange(m_replies, {});
-    for (auto& [id, reply] : replies)
-        reply->complete(MPV_ERROR_GENERIC, disposedText);
+    m_requests.close(disposedText);
     Q_EMIT renderHandleChanged();
     blockSignals(true);
     m_handle.reset();
@@ -220,27 +187,13 @@ void MpvEngine::handleEvent(const mpv_event& event)
 {
     switch (event.event_id) {
     case MPV_EVENT_PROPERTY_CHANGE:
-        handleProperty(Observed(event.reply_userdata), *static_cast<const mpv_event_property*>(event.data));
+        handleProperty(event.reply_userdata, *static_cast<const mpv_event_property*>(event.data));
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY:
     case MPV_EVENT_SET_PROPERTY_REPLY:
-    case MPV_EVENT_COMMAND_REPLY: {
-        const auto found = m_replies.find(event.reply_userdata);
-        if (found == m_replies.end())
-            break;
-        const std::shared_ptr<MpvReply> reply = found->second;
-        m_replies.erase(found);
-        QString value;
-        if (event.error < 0) {
-            value = errorText(event.error);
-        } else if (event.event_id == MPV_EVENT_GET_PROPERTY_REPLY) {
-            const auto* property = static_cast<const mpv_event_property*>(event.data);
-            if (property->format == MPV_FORMAT_STRING)
-                value = QString::fromUtf8(*static_cast<char**>(property->data));
-        }
-        reply->complete(event.error, value);
+    case MPV_EVENT_COMMAND_REPLY:
+        m_requests.answer(event);
         break;
-    }
     case MPV_EVENT_START_FILE:
         reportPendingError();
         m_recentMessages.clear();
@@ -268,7 +221,7 @@ void MpvEngine::handleEvent(const mpv_event& event)
     }
 }
 
-void MpvEngine::handleProperty(Observed id, const mpv_event_property& property)
+void MpvEngine::handleProperty(std::uint64_t id, const mpv_event_property& property)
 {
     const bool has = property.format != MPV_FORMAT_NONE && property.data;
     const auto flag = [&] { return has && property.format == MPV_FORMAT_FLAG && *static_cast<int*>(property.data); };
@@ -281,7 +234,7 @@ void MpvEngine::handleProperty(Observed id, const mpv_event_property& property)
                    : QString();
     };
 
-    switch (id) {
+    switch (Observed(id)) {
     case Observed::pause:
         m_paused = flag();
         updatePlaying();
@@ -427,31 +380,12 @@ void MpvEngine::flushFastValues()
 
 void MpvEngine::readTrackList(const mpv_event_property& property)
 {
-    QList<MediaTrack> audio{MediaTrack::automatic(), MediaTrack::none()};
-    QList<MediaTrack> subtitles{MediaTrack::automatic(), MediaTrack::none()};
-    m_audioSelectedInList.clear();
-    m_subtitleSelectedInList.clear();
-    if (property.format == MPV_FORMAT_NODE && property.data) {
-        const auto* list = static_cast<const mpv_node*>(property.data);
-        if (list->format == MPV_FORMAT_NODE_ARRAY && list->u.list) {
-            for (int i = 0; i < list->u.list->num; ++i) {
-                const mpv_node& entry = list->u.list->values[i];
-                const QString type = textValue(entry, "type");
-                const MediaTrack track{textValue(entry, "id"), textValue(entry, "title"), textValue(entry, "lang")};
-                if (type == u"audio") {
-                    audio.append(track);
-                    if (flagValue(entry, "selected"))
-                        m_audioSelectedInList = track.id;
-                } else if (type == u"sub") {
-                    subtitles.append(track);
-                    if (flagValue(entry, "selected"))
-                        m_subtitleSelectedInList = track.id;
-                }
-            }
-        }
-    }
-    m_audioTracks = audio;
-    m_subtitleTracks = subtitles;
+    const bool has = property.format == MPV_FORMAT_NODE && property.data;
+    MpvTrackList tracks = MpvTrackList::fromNode(has ? static_cast<const mpv_node*>(property.data) : nullptr);
+    m_audioTracks = std::move(tracks.audio);
+    m_subtitleTracks = std::move(tracks.subtitles);
+    m_playingAudio = tracks.playingAudio;
+    m_playingSubtitle = tracks.playingSubtitle;
     updateSelectedTracks();
     Q_EMIT tracksChanged();
 }
@@ -459,16 +393,8 @@ void MpvEngine::readTrackList(const mpv_event_property& property)
 void MpvEngine::updateSelectedTracks()
 {
     // The list knows which track plays; "aid"/"sid" tell "no" (switched off) from "auto" (none yet).
-    const auto pick = [](const QList<MediaTrack>& tracks, const QString& selected, const QString& choice) {
-        const QString id = !selected.isEmpty() ? selected : choice == u"no" ? u"no"_s : u"auto"_s;
-        for (const MediaTrack& track : tracks) {
-            if (track.id == id)
-                return track;
-        }
-        return MediaTrack::automatic();
-    };
-    const MediaTrack audio = pick(m_audioTracks, m_audioSelectedInList, m_aid);
-    const MediaTrack subtitle = pick(m_subtitleTracks, m_subtitleSelectedInList, m_sid);
+    const MediaTrack audio = MpvTrackList::pick(m_audioTracks, m_playingAudio, m_aid);
+    const MediaTrack subtitle = MpvTrackList::pick(m_subtitleTracks, m_playingSubtitle, m_sid);
     if (audio == m_selectedAudio && subtitle == m_selectedSubtitle)
         return;
     m_selectedAudio = audio;
@@ -476,109 +402,22 @@ void MpvEngine::updateSelectedTracks()
     Q_EMIT tracksChanged();
 }
 
-MpvEngine::Request MpvEngine::newRequest()
-{
-    Request request{m_nextRequestId++, std::make_shared<MpvReply>()};
-    m_replies.emplace(request.id, request.reply);
-    return request;
-}
-
-std::optional<Failure> MpvEngine::unavailable() const
-{
-    if (m_disposed)
-        return engineFailure(disposedText);
-    if (!m_handle)
-        return engineFailure(u"libmpv is not available"_s);
-    return std::nullopt;
-}
-
-// The coroutines below touch no member after their first suspension unless they checked the
-// engine still exists: the engine may be deleted while libmpv works on a request.
-
-QCoro::Task<Result<void>> MpvEngine::command(QStringList args)
-{
-    if (auto failure = unavailable())
-        co_return Err{*failure};
-    std::vector<QByteArray> bytes;
-    std::vector<const char*> argv;
-    for (const QString& arg : args)
-        bytes.push_back(arg.toUtf8());
-    for (const QByteArray& arg : bytes)
-        argv.push_back(arg.constData());
-    argv.push_back(nullptr);
-    const Request request = newRequest();
-    if (const int rc = mpv_command_async(m_handle->get(), request.id, argv.data()); rc < 0) {
-        m_replies.erase(request.id);
-        co_return Err{engineFailure(errorText(rc))};
-    }
-    const MpvReply answer = co_await MpvReplyAwaiter(request.reply.get());
-    if (answer.error < 0)
-        co_return Err{engineFailure(answer.value)};
-    co_return Ok();
-}
-
 QCoro::Task<Result<void>> MpvEngine::setEngineProperty(QString name, QString value)
 {
-    if (auto failure = unavailable())
-        co_return Err{*failure};
-    const QByteArray nameBytes = name.toUtf8();
-    QByteArray valueBytes = value.toUtf8();
-    char* data = valueBytes.data();
-    const Request request = newRequest();
-    if (const int rc = mpv_set_property_async(m_handle->get(), request.id, nameBytes.constData(),
-                                              MPV_FORMAT_STRING, &data);
-        rc < 0) {
-        m_replies.erase(request.id);
-        co_return Err{engineFailure(errorText(rc))};
-    }
-    const MpvReply answer = co_await MpvReplyAwaiter(request.reply.get());
-    if (answer.error < 0)
-        co_return Err{engineFailure(answer.value)};
-    co_return Ok();
-}
-
-QCoro::Task<Result<void>> MpvEngine::setNodeProperty(QString name, QStringList items)
-{
-    if (auto failure = unavailable())
-        co_return Err{*failure};
-    const QByteArray nameBytes = name.toUtf8();
-    MpvStringList list(items);
-    const Request request = newRequest();
-    if (const int rc =
-            mpv_set_property_async(m_handle->get(), request.id, nameBytes.constData(), MPV_FORMAT_NODE, list.node());
-        rc < 0) {
-        m_replies.erase(request.id);
-        co_return Err{engineFailure(errorText(rc))};
-    }
-    const MpvReply answer = co_await MpvReplyAwaiter(request.reply.get());
-    if (answer.error < 0)
-        co_return Err{engineFailure(answer.value)};
-    co_return Ok();
+    return m_requests.set(std::move(name), std::move(value));
 }
 
 QCoro::Task<Result<QString>> MpvEngine::engineProperty(QString name)
 {
-    if (auto failure = unavailable())
-        co_return Err{*failure};
-    const QByteArray nameBytes = name.toUtf8();
-    const Request request = newRequest();
-    if (const int rc = mpv_get_property_async(m_handle->get(), request.id, nameBytes.constData(), MPV_FORMAT_STRING);
-        rc < 0) {
-        m_replies.erase(request.id);
-        co_return Err{engineFailure(errorText(rc))};
-    }
-    const MpvReply answer = co_await MpvReplyAwaiter(request.reply.get());
-    if (answer.error == MPV_ERROR_PROPERTY_UNAVAILABLE)
-        co_return Ok(QString());
-    if (answer.error < 0)
-        co_return Err{engineFailure(answer.value)};
-    co_return Ok(answer.value);
+    return m_requests.get(std::move(name));
 }
 
+// open() and the loads look at the engine only through `self` once they have waited: the engine
+// may be deleted while libmpv works on a request.
 QCoro::Task<Result<void>> MpvEngine::open(QString address, QMap<QString, QString> headers)
 {
-    if (auto failure = unavailable())
-        co_return Err{*failure};
+    if (m_disposed || !m_handle)
+        co_return Err{engineFailure(m_disposed ? disposedText : u"libmpv is not available"_s)};
     QPointer<MpvEngine> self(this);
     QString agent = m_defaultUserAgent;
     QStringList fields;
@@ -592,11 +431,11 @@ QCoro::Task<Result<void>> MpvEngine::open(QString address, QMap<QString, QString
             fields.append(name + u": "_s + headerText(it.value()));
     }
     // libmpv may reorder asynchronous requests, so each setting is confirmed before the load.
-    Result<void> set = co_await setEngineProperty(u"user-agent"_s, agent);
+    Result<void> set = co_await m_requests.set(u"user-agent"_s, agent);
     if (set.isOk() && self)
-        set = co_await self->setNodeProperty(u"http-header-fields"_s, fields);
+        set = co_await self->m_requests.setList(u"http-header-fields"_s, fields);
     if (set.isOk() && self)
-        set = co_await self->setEngineProperty(u"pause"_s, u"no"_s);
+        set = co_await self->m_requests.set(u"pause"_s, u"no"_s);
     if (!set.isOk())
         co_return set;
     if (!self || self->m_disposed)
@@ -616,7 +455,7 @@ QCoro::Task<Result<void>> MpvEngine::load(QString address)
     beginLoading();
     // A named list: GCC 12 cannot keep a braced list's array alive across co_await.
     const QStringList args{u"loadfile"_s, address, u"replace"_s};
-    co_return co_await command(args);
+    co_return co_await m_requests.command(args);
 }
 
 QCoro::Task<void> MpvEngine::loadPending()
@@ -639,35 +478,35 @@ void MpvEngine::setRenderContextReady(const MpvHandle* handle, bool ready)
 
 QCoro::Task<Result<void>> MpvEngine::playPause()
 {
-    return command({u"cycle"_s, u"pause"_s});
+    return m_requests.command({u"cycle"_s, u"pause"_s});
 }
 
 QCoro::Task<Result<void>> MpvEngine::pause()
 {
-    return setEngineProperty(u"pause"_s, u"yes"_s);
+    return m_requests.set(u"pause"_s, u"yes"_s);
 }
 
 QCoro::Task<Result<void>> MpvEngine::seek(qint64 positionMs)
 {
-    return command({u"seek"_s, QString::number(toSeconds(std::max<qint64>(0, positionMs)), 'f', 3), u"absolute"_s});
+    return m_requests.command({u"seek"_s, QString::number(toSeconds(std::max<qint64>(0, positionMs)), 'f', 3), u"absolute"_s});
 }
 
 QCoro::Task<Result<void>> MpvEngine::setRate(double factor)
 {
-    return setEngineProperty(u"speed"_s, QString::number(std::clamp(factor, 0.25, 4.0), 'f', 4));
+    return m_requests.set(u"speed"_s, QString::number(std::clamp(factor, 0.25, 4.0), 'f', 4));
 }
 
 QCoro::Task<Result<void>> MpvEngine::setVolume(double level)
 {
-    return setEngineProperty(u"volume"_s, QString::number(std::clamp(level, 0.0, 100.0), 'f', 2));
+    return m_requests.set(u"volume"_s, QString::number(std::clamp(level, 0.0, 100.0), 'f', 2));
 }
 
 QCoro::Task<Result<void>> MpvEngine::setAudioTrack(MediaTrack track)
 {
-    return setEngineProperty(u"aid"_s, track.id);
+    return m_requests.set(u"aid"_s, track.id);
 }
 
 QCoro::Task<Result<void>> MpvEngine::setSubtitleTrack(MediaTrack track)
 {
-    return setEngineProperty(u"sid"_s, track.id);
+    return m_requests.set(u"sid"_s, track.id);
 }

@@ -2,7 +2,7 @@
 
 #include "player/mediaengine.h"
 #include "player/mpvhandle.h"
-#include "player/mpvreply.h"
+#include "player/mpvrequests.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 
 struct mpv_event;
 struct mpv_event_property;
@@ -78,23 +77,16 @@ Q_SIGNALS:
     void renderHandleChanged();
 
 private:
-    enum class Observed : std::uint64_t;
-    struct Request
-    {
-        std::uint64_t id = 0;
-        std::shared_ptr<MpvReply> reply;
-    };
-
     void configure(mpv_handle* handle);
     void schedulePump();
     void pump();
     void handleEvent(const mpv_event& event);
-    void handleProperty(Observed id, const mpv_event_property& property);
+    void handleProperty(std::uint64_t id, const mpv_event_property& property);
     void noteLogMessage(const mpv_event& event);
     void endFile(const mpv_event& event);
     void reportPendingError();
-    void updatePlaying();
     void beginLoading();
+    void updatePlaying();
     void updateBuffering();
     void setCompleted(bool completed);
     void noteFastValue();
@@ -102,30 +94,26 @@ private:
     void readTrackList(const mpv_event_property& property);
     void updateSelectedTracks();
 
-    Request newRequest();
-    std::optional<Failure> unavailable() const;
-    QCoro::Task<Result<void>> command(QStringList args);
-    QCoro::Task<Result<void>> setNodeProperty(QString name, QStringList items);
     QCoro::Task<Result<void>> load(QString address);
     QCoro::Task<void> loadPending();
 
     Options m_options;
     std::shared_ptr<MpvHandle> m_handle;
+    MpvRequests m_requests;
     bool m_valid = false;
     bool m_disposed = false;
     bool m_renderReady = false;
     std::optional<QString> m_pendingLoad;
     std::atomic<bool> m_pumpPosted{false};
-    std::uint64_t m_nextRequestId = 1;
-    std::unordered_map<std::uint64_t, std::shared_ptr<MpvReply>> m_replies;
     QString m_defaultUserAgent;
 
+    // The address being played, kept out of error texts, and what libmpv said about it lately.
     QString m_address;
     QStringList m_recentMessages;
     std::optional<QString> m_pendingError;
 
     bool m_paused = false;
-    bool m_started = false;
+    bool m_started = false; // the current item showed its first frame
     bool m_loading = false;
     bool m_waitingForCache = false;
     bool m_playing = false;
@@ -138,10 +126,10 @@ private:
     qint64 m_sentBuffer = 0;
     QTimer m_fastTimer;
 
-    QList<MediaTrack> m_audioTracks;
-    QList<MediaTrack> m_subtitleTracks;
-    QString m_audioSelectedInList;
-    QString m_subtitleSelectedInList;
+    QList<MediaTrack> m_audioTracks{MediaTrack::automatic(), MediaTrack::none()};
+    QList<MediaTrack> m_subtitleTracks{MediaTrack::automatic(), MediaTrack::none()};
+    QString m_playingAudio;
+    QString m_playingSubtitle;
     QString m_aid;
     QString m_sid;
     MediaTrack m_selectedAudio = MediaTrack::automatic();
