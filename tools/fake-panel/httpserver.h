@@ -13,10 +13,9 @@ class Connection;
 struct HttpRequest;
 struct ssl_ctx_st;
 
-// A small HTTP/1.1 server on one loopback port: one thread accepts, one thread per connection reads
-// requests (keep-alive) and hands each to the handler, which writes the answer itself. Our own
-// rather than a library's so that faults can act on the raw connection (drop before any byte, lie
-// about the length, stall mid-body). stop() wakes and joins every thread.
+// A small HTTP/1.1 server on a loopback port: one thread accepts, one thread per connection serves
+// its requests to the handler. Our own so that faults can act on the raw connection (drop before any
+// byte, lie about the length, stall mid-body); stop() wakes and joins every thread.
 class HttpServer
 {
 public:

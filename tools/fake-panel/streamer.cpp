@@ -76,12 +76,12 @@ int Streamer::parseRange(const std::string& header, std::int64_t size, std::int6
 {
     if (header.rfind("bytes=", 0) != 0)
         return 0;
-    std::string spec = header.substr(6);
-    spec = spec.substr(0, spec.find(','));
-    const auto dash = spec.find('-');
+    std::string ranges = header.substr(6);
+    ranges = ranges.substr(0, ranges.find(','));
+    const auto dash = ranges.find('-');
     if (dash == std::string::npos)
         return 0;
-    const std::string first = spec.substr(0, dash), last = spec.substr(dash + 1);
+    const std::string first = ranges.substr(0, dash), last = ranges.substr(dash + 1);
     if (first.empty()) {
         const auto suffix = parseId(last);
         if (!suffix || *suffix <= 0 || size == 0)

@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-// A short MPEG-TS clip played as an endless live stream: split at its keyframes into chunks (each
-// starting with PAT/PMT), and sent loop after loop with timestamps (PTS, DTS, PCR) moved on by the
-// loop length and continuity counters kept running, so players see one unbroken stream. Chunk
-// bytes depend only on the global chunk number, so HLS segments and TS streams agree. Immutable.
+// A short MPEG-TS clip played as an endless live stream: split into chunks at its keyframes and sent
+// loop after loop with PTS/DTS/PCR moved on and continuity counters kept running, so players see one
+// unbroken stream. A chunk's bytes depend only on its global number (TS and HLS agree). Immutable.
 class TsLoop
 {
 public:
