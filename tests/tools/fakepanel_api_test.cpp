@@ -202,8 +202,9 @@ TEST_F(PanelApi, TheSeedDecidesTheCatalogue)
     auto same = FakePanel::start({.scenario = {{u"seed"_s, 7}, {u"sizes"_s, QJsonObject{{u"vod"_s, 300}}}}});
     auto other = FakePanel::start({.scenario = {{u"seed"_s, 8}, {u"sizes"_s, QJsonObject{{u"vod"_s, 300}}}}});
     ASSERT_TRUE(same && other);
+    // Only the port inside the panel's own address: the same digits may occur anywhere in the data.
     const auto withoutPort = [](QByteArray body, const FakePanel& p) {
-        return body.replace(QByteArray::number(p.origin().port()), "PORT");
+        return body.replace("127.0.0.1:" + QByteArray::number(p.origin().port()), "127.0.0.1:PORT");
     };
     EXPECT_EQ(withoutPort(fetch(same->apiUrl(u"get_vod_streams"_s)).body, *same), withoutPort(first, *panel));
     EXPECT_NE(withoutPort(fetch(other->apiUrl(u"get_vod_streams"_s)).body, *other),
