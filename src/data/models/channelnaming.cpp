@@ -31,28 +31,33 @@ struct Token
 {
     std::u16string_view text;
     ChannelQuality quality;
+    // A resolution may be followed by "P" (1080P).
+    bool digits = true;
 };
 
 // Tried in this order; the first that stands alone in the name decides.
 constexpr std::array<Token, 18> tokens = {{
-    {u"UHD", ChannelQuality::ultraHd}, {u"4K", ChannelQuality::ultraHd},  {u"2160", ChannelQuality::ultraHd},
-    {u"FHD", ChannelQuality::fullHd},  {u"1080", ChannelQuality::fullHd}, {u"HD", ChannelQuality::hd},
-    {u"720", ChannelQuality::hd},      {u"SD", ChannelQuality::sd},       {u"576", ChannelQuality::sd},
-    {u"480", ChannelQuality::sd},      {u"432", ChannelQuality::sd},      {u"404", ChannelQuality::sd},
-    {u"360", ChannelQuality::sd},      {u"288", ChannelQuality::sd},      {u"270", ChannelQuality::sd},
-    {u"240", ChannelQuality::sd},      {u"180", ChannelQuality::sd},      {u"144", ChannelQuality::sd},
+    {u"UHD", ChannelQuality::ultraHd, false}, {u"4K", ChannelQuality::ultraHd, false},
+    {u"2160", ChannelQuality::ultraHd},       {u"FHD", ChannelQuality::fullHd, false},
+    {u"1080", ChannelQuality::fullHd},        {u"HD", ChannelQuality::hd, false},
+    {u"720", ChannelQuality::hd},             {u"SD", ChannelQuality::sd, false},
+    {u"576", ChannelQuality::sd},             {u"480", ChannelQuality::sd},
+    {u"432", ChannelQuality::sd},             {u"404", ChannelQuality::sd},
+    {u"360", ChannelQuality::sd},             {u"288", ChannelQuality::sd},
+    {u"270", ChannelQuality::sd},             {u"240", ChannelQuality::sd},
+    {u"180", ChannelQuality::sd},             {u"144", ChannelQuality::sd},
 }};
 
 // A token stands alone when a character other than a capital or digit (or an end) is on both sides, so it
-// is a whole run of capitals and digits; a run of digits may also end in "P" (1080P).
+// is a whole run of capitals and digits.
 int tokenIndexOf(std::u16string_view run)
 {
     for (size_t i = 0; i < tokens.size(); ++i) {
         const auto token = tokens[i].text;
         if (run == token)
             return int(i);
-        const bool digits = token.find_first_not_of(u"0123456789") == std::u16string_view::npos;
-        if (digits && run.size() == token.size() + 1 && run.back() == u'P' && run.substr(0, token.size()) == token)
+        const bool withP = run.size() == token.size() + 1 && run.back() == u'P';
+        if (tokens[i].digits && withP && run.substr(0, token.size()) == token)
             return int(i);
     }
     return -1;

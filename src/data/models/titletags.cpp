@@ -17,13 +17,13 @@ bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isWordChar(char16_t c) { return isCapital(c) || isDigit(c) || (c >= u'a' && c <= u'z') || c == u'_'; }
 char16_t asciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
 
-bool startsWith(QStringView text, qsizetype at, QStringView word, bool ignoreCase)
+// `word` is upper-case ASCII.
+bool hasWordAt(QStringView text, qsizetype at, QStringView word)
 {
     if (at + word.size() > text.size())
         return false;
     for (qsizetype i = 0; i < word.size(); ++i) {
-        const char16_t c = text[at + i].unicode();
-        if ((ignoreCase ? asciiUpper(c) : c) != word[i].unicode())
+        if (asciiUpper(text[at + i].unicode()) != word[i].unicode())
             return false;
     }
     return true;
@@ -31,16 +31,19 @@ bool startsWith(QStringView text, qsizetype at, QStringView word, bool ignoreCas
 
 bool hasFourKMark(QStringView title)
 {
+    static constexpr QStringView marks[] = {u"4K", u"UHD"};
     for (qsizetype i = 0; i < title.size(); ++i) {
+        const char16_t first = asciiUpper(title[i].unicode());
+        if (first != u'4' && first != u'U')
+            continue;
         if (i > 0 && isWordChar(title[i - 1].unicode()))
             continue;
-        for (QStringView word : {u"4K", u"UHD"}) {
-            if (!startsWith(title, i, word, true))
-                continue;
-            const qsizetype end = i + word.size();
-            if (end == title.size() || !isWordChar(title[end].unicode()))
-                return true;
-        }
+        const QStringView mark = first == u'4' ? marks[0] : marks[1];
+        if (!hasWordAt(title, i, mark))
+            continue;
+        const qsizetype end = i + mark.size();
+        if (end == title.size() || !isWordChar(title[end].unicode()))
+            return true;
     }
     return false;
 }
@@ -91,7 +94,8 @@ std::optional<int> yearIn(QStringView title)
     for (qsizetype i = 0; i + 5 < title.size(); ++i) {
         if (title[i] != u'(' || title[i + 5] != u')')
             continue;
-        const bool century = startsWith(title, i + 1, u"19", false) || startsWith(title, i + 1, u"20", false);
+        const QStringView digits = title.mid(i + 1, 2);
+        const bool century = digits == QLatin1StringView("19") || digits == QLatin1StringView("20");
         if (century && isDigit(title[i + 3].unicode()) && isDigit(title[i + 4].unicode()))
             return title.mid(i + 1, 4).toInt();
     }
@@ -113,11 +117,12 @@ TitleTags TitleTags::of(QStringView title)
 
     static constexpr std::array<QStringView, 5> qualityTags = {u"4K", u"UHD", u"HD", u"FHD", u"SD"};
     for (QStringView tag : qualityTags) {
-        if (!startsWith(title, 0, tag, false) || !startsWith(title, tag.size(), u"-", false))
+        if (title.size() <= tag.size() || title[0] != tag[0] || title[tag.size()] != u'-'
+            || title.left(tag.size()) != tag)
             continue;
         if (auto code = codeAt(title, tag.size() + 1)) {
             tags.prefix = internedCode(*code);
-            tags.fourK = tags.fourK || tag == u"4K" || tag == u"UHD";
+            tags.fourK = tags.fourK || tag == qualityTags[0] || tag == qualityTags[1];
             return tags;
         }
         break;

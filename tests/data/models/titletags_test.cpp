@@ -3,6 +3,7 @@
 #include "data/models/titletags.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -163,6 +164,7 @@ TEST(ChannelNaming, QualityOfNames)
         {u"Sport ᵁᴴᴰ"_s, ChannelQuality::ultraHd},
         {u"Channel 1080p"_s, ChannelQuality::fullHd},
         {u"Channel 1080P50"_s, ChannelQuality::unknown},
+        {u"Cinema 4KP"_s, ChannelQuality::unknown},
         {u"Channel (720p)"_s, ChannelQuality::hd},
         {u"News HD"_s, ChannelQuality::hd},
         {u"News hd"_s, ChannelQuality::hd},
@@ -182,6 +184,51 @@ TEST(ChannelNaming, QualityOfNames)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ChannelNaming::qualityOf(c.name), c.quality) << c.name.toStdString();
+}
+
+TEST(ChannelNaming, AgreesWithTheTokenPatternsOnGeneratedNames)
+{
+    // The reference folds the few superscripts the generator uses, upper-cases, then tries each token's
+    // pattern in table order.
+    const QHash<QChar, QChar> folds = {{u'ᴴ', u'H'}, {u'ᴰ', u'D'}, {u'ᶠ', u'F'}, {u'¹', u'1'},
+                                       {u'⁰', u'0'}, {u'⁸', u'8'}, {u'ᵖ', u'P'}};
+    QList<std::pair<QString, ChannelQuality>> table = {
+        {u"UHD"_s, ChannelQuality::ultraHd}, {u"4K"_s, ChannelQuality::ultraHd}, {u"2160"_s, ChannelQuality::ultraHd},
+        {u"FHD"_s, ChannelQuality::fullHd},  {u"1080"_s, ChannelQuality::fullHd}, {u"HD"_s, ChannelQuality::hd},
+        {u"720"_s, ChannelQuality::hd},      {u"SD"_s, ChannelQuality::sd}};
+    for (const char* sd : {"576", "480", "432", "404", "360", "288", "270", "240", "180", "144"})
+        table.append({QString::fromLatin1(sd), ChannelQuality::sd});
+    QList<QRegularExpression> patterns;
+    for (const auto& [token, quality] : table) {
+        const bool digits = std::all_of(token.cbegin(), token.cend(), [](QChar c) { return c.isDigit(); });
+        patterns << QRegularExpression(u"(?:^|[^A-Z0-9])"_s + token + (digits ? u"P?"_s : u""_s)
+                                       + u"(?:[^A-Z0-9]|$)"_s);
+    }
+    const QStringList pieces = {u"HD"_s, u"hd"_s, u"FHD"_s, u"4K"_s, u"4k"_s, u"UHD"_s, u"1080"_s, u"720"_s,
+                                u"2160"_s, u"576"_s, u"144"_s, u"P"_s, u"p"_s, u"SD"_s, u"x"_s, u"_"_s, u"-"_s,
+                                u" "_s, u"ᴴ"_s, u"ᴰ"_s, u"ᶠ"_s, u"¹"_s, u"⁰"_s, u"⁸"_s, u"ᵖ"_s, u"é"_s, u"1"_s};
+    QRandomGenerator random(7);
+    int known = 0;
+    for (int i = 0; i < 20000; ++i) {
+        QString name;
+        const int count = 1 + int(random.bounded(5));
+        for (int j = 0; j < count; ++j)
+            name += pieces[random.bounded(int(pieces.size()))];
+        QString folded = name;
+        for (QChar& c : folded)
+            c = folds.value(c, c);
+        folded = folded.toUpper();
+        ChannelQuality expected = ChannelQuality::unknown;
+        for (qsizetype t = 0; t < table.size(); ++t) {
+            if (patterns[t].match(folded).hasMatch()) {
+                expected = table[t].second;
+                break;
+            }
+        }
+        ASSERT_EQ(ChannelNaming::qualityOf(name), expected) << "name: [" << name.toStdString() << "]";
+        known += expected != ChannelQuality::unknown;
+    }
+    EXPECT_GT(known, 3000);
 }
 
 TEST(CatalogFilter, Allows)
