@@ -1,4 +1,4 @@
-#include "httpfetch.h"
+#include "support/panel/httpfetch.h"
 #include "support/panel/fakepanel.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "httpfetch.h"
+#include "support/panel/httpfetch.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
