@@ -47,6 +47,9 @@ constexpr ObservedProperty observedProperties[] = {
 constexpr std::pair<const char*, const char*> startOptions[] = {
     {"idle", "yes"},
     {"keep-open", "yes"}, // the end of a stream is reported, not turned into an unload
+    // Pausing there would outlast the next load: the end-of-file pause can land after open's
+    // "pause=no", and the new item would start paused.
+    {"keep-open-pause", "no"},
     {"config", "no"},
     {"load-scripts", "no"},
     {"ytdl", "no"},
