@@ -174,7 +174,7 @@ QCoro::Task<Result<ChannelGuide>> M3uClient::fullEpg(QString)
 
 QUrl M3uClient::liveStreamUrl(const Channel& channel, StreamFormat) const
 {
-    return channel.url.value_or(QUrl(channel.streamId));
+    return QUrl(channel.url.value_or(channel.streamId));
 }
 
 QUrl M3uClient::movieStreamUrl(const Movie& movie) const

@@ -1,5 +1,7 @@
 #include "data/m3u/m3uparser.h"
 
+#include "data/m3u/m3uaddress.h"
+
 #include <QHash>
 #include <QUrl>
 
@@ -35,12 +37,18 @@ QStringView cleanLine(QStringView line)
     return line;
 }
 
-std::optional<QString> nonEmpty(QStringView value)
+// Views into the playlist text: only what becomes a channel is copied out of it.
+std::optional<QStringView> nonEmpty(QStringView value)
 {
     value = trimmed(value);
     if (value.isEmpty())
         return std::nullopt;
-    return value.toString();
+    return value;
+}
+
+std::optional<QString> copied(const std::optional<QStringView>& value)
+{
+    return value ? std::optional<QString>(value->toString()) : std::nullopt;
 }
 
 bool isNameChar(QChar q)
@@ -58,10 +66,10 @@ bool isPatternSpace(QChar q)
 
 struct InfoAttributes
 {
-    std::optional<QString> tvgId;
-    std::optional<QString> tvgLogo;
-    std::optional<QString> groupTitle;
-    std::optional<QString> tvgName;
+    std::optional<QStringView> tvgId;
+    std::optional<QStringView> tvgLogo;
+    std::optional<QStringView> groupTitle;
+    std::optional<QStringView> tvgName;
 };
 
 // Finds every name=value pair the way the pattern
@@ -131,34 +139,9 @@ qsizetype firstCommaOutsideQuotes(QStringView s)
     return -1;
 }
 
-bool isSchemeChar(QChar q, bool first)
+QString nameFromAddress(const QString& address)
 {
-    const char16_t c = q.unicode();
-    const bool alpha = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-    return first ? alpha : alpha || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
-}
-
-// Cheap shape test before the full address reading: "scheme://" followed by something.
-bool hasSchemeAndAuthorityShape(QStringView line)
-{
-    qsizetype i = 0;
-    while (i < line.size() && isSchemeChar(line[i], i == 0))
-        ++i;
-    return i > 0 && line.sliced(i).startsWith(u"://") && line.size() > i + 3;
-}
-
-std::optional<QUrl> usableAddress(QStringView line)
-{
-    if (!hasSchemeAndAuthorityShape(line))
-        return std::nullopt;
-    QUrl url(line.toString(), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
-        return std::nullopt;
-    return url;
-}
-
-QString nameFromAddress(const QUrl& url)
-{
+    const QUrl url(address, QUrl::StrictMode);
     const QString path = url.path(QUrl::FullyDecoded);
     const QStringList segments = path.split(u'/', Qt::SkipEmptyParts);
     if (!segments.isEmpty()) {
@@ -179,10 +162,10 @@ bool startsWithCaseInsensitive(QStringView line, QStringView prefix)
 
 struct PendingEntry
 {
-    std::optional<QString> title;
-    std::optional<QString> tvgId;
-    std::optional<QString> tvgLogo;
-    std::optional<QString> group;
+    std::optional<QStringView> title;
+    std::optional<QStringView> tvgId;
+    std::optional<QStringView> tvgLogo;
+    std::optional<QStringView> group;
     bool waiting = false;
 };
 
@@ -208,33 +191,43 @@ bool looksLikeM3u(QStringView text)
 M3uPlaylist parse(QStringView text)
 {
     M3uPlaylist playlist;
+    // Most entries are two lines; one allocation up front beats growing a list of 100k records.
+    playlist.channels.reserve(text.count(u'\n') / 2 + 1);
     QHash<QString, QString> groupIds;
     PendingEntry pending;
 
-    auto groupIdFor = [&](const QString& group) {
-        auto it = groupIds.constFind(group);
-        if (it != groupIds.cend())
-            return *it;
-        const QString id = u"g"_s + QString::number(playlist.groups.size());
-        playlist.groups.append(Category{id, group, MediaKind::live, std::nullopt});
-        groupIds.insert(group, id);
-        return id;
+    // Entries of one group usually follow each other: the last group answers without a lookup.
+    QString lastGroup;
+    QString lastGroupId;
+    auto groupIdFor = [&](QStringView group) {
+        if (!lastGroupId.isEmpty() && group == lastGroup)
+            return lastGroupId;
+        lastGroup = group.toString();
+        auto it = groupIds.constFind(lastGroup);
+        if (it != groupIds.cend()) {
+            lastGroupId = *it;
+            return lastGroupId;
+        }
+        lastGroupId = u"g"_s + QString::number(playlist.groups.size());
+        playlist.groups.append(Category{lastGroupId, lastGroup, MediaKind::live, std::nullopt});
+        groupIds.insert(lastGroup, lastGroupId);
+        return lastGroupId;
     };
 
     auto handleLine = [&](QStringView line) {
         if (line.isEmpty())
             return;
         if (line.front() != u'#') {
-            if (const std::optional<QUrl> url = usableAddress(line)) {
+            if (M3uAddress::isUsable(line)) {
                 Channel channel;
                 channel.streamId = line.toString();
-                channel.name = pending.title && !pending.title->isEmpty() ? *pending.title : nameFromAddress(*url);
+                channel.name = pending.title ? pending.title->toString() : nameFromAddress(channel.streamId);
                 channel.num = playlist.channels.size() + 1;
                 if (pending.group)
                     channel.categoryId = groupIdFor(*pending.group);
-                channel.streamIcon = pending.tvgLogo;
-                channel.epgChannelId = pending.tvgId;
-                channel.url = *url;
+                channel.streamIcon = copied(pending.tvgLogo);
+                channel.epgChannelId = copied(pending.tvgId);
+                channel.url = channel.streamId;
                 playlist.channels.append(std::move(channel));
             } else if (pending.waiting) {
                 ++playlist.unusable;
@@ -264,13 +257,19 @@ M3uPlaylist parse(QStringView text)
             pending.group = nonEmpty(line.sliced(8));
     };
 
+    // Lines end in LF, CRLF or a lone CR; the searches for both run over whole blocks at a time.
     const qsizetype n = text.size();
     qsizetype start = 0;
     while (start < n) {
-        qsizetype end = start;
-        while (end < n && text[end] != u'\n' && text[end] != u'\r')
-            ++end;
-        handleLine(cleanLine(text.sliced(start, end - start)));
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = n;
+        QStringView segment = text.sliced(start, end - start);
+        for (qsizetype cr = segment.indexOf(u'\r'); cr >= 0; cr = segment.indexOf(u'\r')) {
+            handleLine(cleanLine(segment.first(cr)));
+            segment = segment.sliced(cr + 1);
+        }
+        handleLine(cleanLine(segment));
         start = end + 1;
     }
     if (pending.waiting)

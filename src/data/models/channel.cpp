@@ -21,7 +21,7 @@ std::optional<Channel> Channel::fromJson(const Json& json)
     channel.tvArchiveDuration = json.integer("tv_archive_duration").value_or(0);
     channel.hasArchive = json.boolean("tv_archive") || channel.tvArchiveDuration >= 1;
     channel.added = json.dateTime("added");
-    channel.url = cleanUri(json.str("url"));
+    channel.url = cleanUrl(json.str("url"));
     return channel;
 }
 
@@ -38,6 +38,6 @@ boost::json::object Channel::toJson() const
     json["tv_archive"] = hasArchive;
     json["tv_archive_duration"] = tvArchiveDuration;
     json["added"] = instant(added);
-    json["url"] = url ? text(url->toString(QUrl::FullyEncoded)) : boost::json::value(nullptr);
+    json["url"] = url ? text(*url) : boost::json::value(nullptr);
     return json;
 }

@@ -21,8 +21,9 @@ struct Channel
     bool hasArchive = false;
     qint64 tvArchiveDuration = 0;
     std::optional<QDateTime> added;
-    // Set by M3U playlists; Xtream channels are opened through the panel's stream addresses.
-    std::optional<QUrl> url;
+    // Set by M3U playlists; Xtream channels are opened through the panel's stream addresses. Kept as
+    // text: a parsed QUrl per channel would cost more than reading the whole playlist.
+    std::optional<QString> url;
     TitleFacts titleFacts;
 
     // Nothing without a stream id or a name.
@@ -34,3 +35,6 @@ struct Channel
 
     bool operator==(const Channel&) const = default;
 };
+
+// Moving a channel in memory is safe (its Qt members are relocatable), so big lists grow by realloc.
+Q_DECLARE_TYPEINFO(Channel, Q_RELOCATABLE_TYPE);

@@ -96,8 +96,8 @@ TEST_F(M3uClientTest, SignsInParsesOnceAndWritesTheChannelListing)
     ASSERT_EQ(channels.size(), 60u);
     const Channel first = *Channel::fromJson(Json::of(channels.at(0).value()));
     EXPECT_TRUE(first.url);
-    EXPECT_EQ(client->liveStreamUrl(first, StreamFormat::hls), *first.url);
-    EXPECT_EQ(client->timeshiftUrl(first, QDateTime::currentDateTimeUtc(), std::chrono::minutes(30)), *first.url);
+    EXPECT_EQ(client->liveStreamUrl(first, StreamFormat::hls), QUrl(*first.url));
+    EXPECT_EQ(client->timeshiftUrl(first, QDateTime::currentDateTimeUtc(), std::chrono::minutes(30)), QUrl(*first.url));
 }
 
 TEST_F(M3uClientTest, OperationsWithoutAPlaylistPartSendNothing)

@@ -61,7 +61,7 @@ http://justhost.example/
     EXPECT_EQ(first.streamIcon, u"http://img/1.png"_s);
     EXPECT_EQ(first.epgChannelId, u"one.uk"_s);
     EXPECT_FALSE(first.hasArchive);
-    EXPECT_EQ(first.url, QUrl(u"http://h:8080/live/u/p/1.ts"_s));
+    EXPECT_EQ(first.url, u"http://h:8080/live/u/p/1.ts"_s);
 
     EXPECT_EQ(playlist.channels[1].name, u"Named By Attribute"_s);
     EXPECT_EQ(playlist.channels[1].categoryId, u"g1"_s);

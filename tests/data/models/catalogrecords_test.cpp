@@ -231,7 +231,7 @@ TEST(CatalogRecords, EveryFieldSurvivesTheCompactForm)
         "stream_icon":"http:\/\/x.org\/n.png","epg_channel_id":"news.en","tv_archive":1,"tv_archive_duration":"7",
         "added":"1527267703","url":"http://x.org/live/a b.ts?token=1|2"})");
     ASSERT_TRUE(channel);
-    EXPECT_EQ(channel->url->path(), u"/live/a b.ts"_s);
+    EXPECT_EQ(channel->url, u"http://x.org/live/a b.ts?token=1|2"_s);
     EXPECT_EQ(throughCompactForm(*channel, Channel::fromJson), channel);
 
     auto movie = movieOf(R"j({"stream_id":"5","name":"Film (1999)","category_id":"1","cover":"https://x.org/c.jpg",
