@@ -1,8 +1,13 @@
 #include "core/failures.h"
+#include "l10n/applocale.h"
 #include "l10n/apptext.h"
 #include "l10n/textcatalog.h"
 
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -125,23 +130,50 @@ TEST(EnglishTable, failuresSayOnScreenWhatTheyWriteToTheLog)
 
 // Translations arrive as further files; each one that has texts must carry the same keys, each with
 // the same placeholders, and the same name of the application.
-TEST(TranslatedTables, matchTheEnglishKeysAndPlaceholders)
+namespace {
+
+// Keys a language may write exactly as English does: names, codes, units and words the language
+// really spells the same way ("Audio", "Status"). Anything else identical is an untranslated text.
+QHash<QString, QSet<QString>> sameAsEnglish()
+{
+    QFile file(QStringLiteral(L10N_SAME_AS_ENGLISH));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QHash<QString, QSet<QString>> allowed;
+    const QJsonObject languages = QJsonDocument::fromJson(file.readAll()).object();
+    for (auto it = languages.begin(); it != languages.end(); ++it) {
+        for (const QJsonValue key : it.value().toArray())
+            allowed[it.key()].insert(key.toString());
+    }
+    return allowed;
+}
+
+} // namespace
+
+TEST(Translations, everyLanguageHoldsEveryKeyWithTheEnglishPlaceholders)
 {
     const auto en = english();
-    const QStringList files = QDir(TextCatalog::builtInFolder()).entryList({u"*.json"_s}, QDir::Files);
-    ASSERT_TRUE(files.contains(u"en.json"_s));
-    for (const QString& file : files) {
-        const QString code = file.chopped(5);
-        SCOPED_TRACE(code.toStdString());
-        ASSERT_TRUE(AppLocale::byCode(code)) << "a table for a language that is not offered";
-        const auto table = TextCatalog::table(code);
-        if (table.isEmpty())
+    const auto allowed = sameAsEnglish();
+    ASSERT_FALSE(allowed.isEmpty());
+    for (const QString& file : QDir(TextCatalog::builtInFolder()).entryList({u"*.json"_s}, QDir::Files))
+        EXPECT_TRUE(AppLocale::byCode(file.chopped(5))) << "a table for a language that is not offered: " << file.toStdString();
+    for (const AppLocale& language : AppLocale::all()) {
+        if (language.code == u"en"_s)
             continue;
-        EXPECT_EQ(table.size(), en.size());
-        for (auto it = en.begin(); it != en.end(); ++it) {
-            ASSERT_TRUE(table.contains(it.key())) << it.key().toStdString();
-            EXPECT_EQ(placeholdersOf(table.value(it.key())), placeholdersOf(it.value()))
-                << it.key().toStdString();
+        SCOPED_TRACE(language.code.toStdString());
+        const auto table = TextCatalog::table(language.code);
+        const auto keys = table.keys();
+        const QSet<QString> actual(keys.begin(), keys.end());
+        const QSet<QString> expected(allKeys.begin(), allKeys.end());
+        EXPECT_EQ(actual - expected, QSet<QString>()) << "keys English does not have";
+        EXPECT_EQ(expected - actual, QSet<QString>()) << "keys that are missing";
+        for (auto it = table.begin(); it != table.end(); ++it) {
+            const QString& key = it.key();
+            EXPECT_FALSE(it.value().trimmed().isEmpty()) << key.toStdString();
+            EXPECT_EQ(placeholdersOf(it.value()), placeholdersOf(en.value(key))) << key.toStdString();
+            if (it.value() == en.value(key))
+                EXPECT_TRUE(allowed.value(language.code).contains(key))
+                    << key.toStdString() << " is still in English: " << it.value().toStdString();
         }
         EXPECT_EQ(table.value(u"app.name"_s), u"Talvero Ondril"_s);
     }
