@@ -19,6 +19,8 @@ public:
 
     // The value itself when it is an object, else the empty object.
     static Json of(simdjson::dom::element value);
+    // A view of an object handed out on its own (streamJsonObjects gives objects, not elements).
+    static Json ofObject(simdjson::dom::object object) { return Json(object); }
     // The objects of an array in order, or the object values of an object ordered by their keys read
     // as integers (a key that is not one counts as 0); everything else is skipped.
     static std::vector<Json> listOf(simdjson::dom::element value);
