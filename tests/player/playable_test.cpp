@@ -1,5 +1,5 @@
-#include "data/playlistclient.h"
-#include "data/xtream/xtreamaddress.h"
+#include "data/m3u/m3uclient.h"
+#include "data/xtream/xtreamclient.h"
 #include "player/playable.h"
 
 #include <QTimeZone>
@@ -18,65 +18,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 QT_END_NAMESPACE
 
 namespace {
-
-// A playlist client that only builds addresses. `m3u` switches to a link playlist's answers.
-class AddressOnlyClient : public PlaylistClient
-{
-public:
-    AddressOnlyClient(const QUrl& base, const QString& user, const QString& password, bool m3u = false)
-        : m_address(base, user, password), m_m3u(m3u)
-    {
-    }
-
-    QCoro::Task<Result<AccountInfo>> authenticate() override { co_return Err{Failures::unknown()}; }
-    void applyAccountLimits(const AccountInfo&) override {}
-    QCoro::Task<Result<QList<Category>>> categories(MediaKind) override { co_return Err{Failures::unknown()}; }
-    QCoro::Task<Result<void>> downloadList(MediaKind, QString, DownloadProgress) override
-    {
-        co_return Err{Failures::unknown()};
-    }
-    QCoro::Task<Result<MovieDetail>> movieInfo(QString) override { co_return Err{Failures::unknown()}; }
-    QCoro::Task<Result<SeriesDetail>> seriesInfo(QString) override { co_return Err{Failures::unknown()}; }
-    QCoro::Task<Result<ChannelGuide>> shortEpg(QString) override { co_return Err{Failures::unknown()}; }
-    QCoro::Task<Result<ChannelGuide>> fullEpg(QString) override { co_return Err{Failures::unknown()}; }
-
-    QUrl liveStreamUrl(const Channel& channel, StreamFormat format) const override
-    {
-        if (m_m3u)
-            return channel.url.value_or(QUrl(channel.streamId));
-        return m_address.stream(u"live"_s,
-                                channel.streamId + (format == StreamFormat::hls ? u".m3u8"_s : u".ts"_s));
-    }
-    QUrl movieStreamUrl(const Movie& movie) const override
-    {
-        return m_address.stream(u"movie"_s, movie.streamId + u'.' + movie.containerExtension.value_or(u"mp4"_s));
-    }
-    QUrl episodeStreamUrl(const Episode& episode) const override
-    {
-        if (m_m3u)
-            return QUrl(episode.id);
-        return m_address.stream(u"series"_s, episode.id + u'.' + episode.containerExtension.value_or(u"mp4"_s));
-    }
-    QUrl timeshiftUrl(const Channel& channel, const QDateTime& start, std::chrono::milliseconds length) const override
-    {
-        if (m_m3u)
-            return liveStreamUrl(channel, StreamFormat::automatic);
-        return m_address.timeshift(channel.streamId, start, length);
-    }
-    QMap<QString, QString> streamHeaders() const override
-    {
-        QMap<QString, QString> headers{{u"User-Agent"_s, QString::fromLatin1(PlaylistClients::defaultUserAgent)}};
-        if (m_m3u)
-            headers.insert(u"Accept"_s, u"*/*"_s);
-        return headers;
-    }
-    bool hasVod() const override { return !m_m3u; }
-    void close() override {}
-
-private:
-    XtreamAddress m_address;
-    bool m_m3u;
-};
 
 Channel channel(const QString& streamId = u"42"_s)
 {
@@ -113,9 +54,23 @@ protected:
         tzset();
     }
 
-    // A panel under a folder, given with its script name as users often paste it.
-    AddressOnlyClient xtream{QUrl(u"http://panel.test:8080/iptv/player_api.php"_s), u"user"_s, u"p/ss#?"_s};
-    AddressOnlyClient m3u{QUrl(u"http://lists.test/get.php?x=1"_s), {}, {}, true};
+    static Profile profile(PlaylistKind kind, const QString& address, const QString& user,
+                           const QString& password)
+    {
+        Profile p;
+        p.id = u"p1"_s;
+        p.kind = kind;
+        p.baseUrl = QUrl(address);
+        p.username = user;
+        p.password = password;
+        return p;
+    }
+
+    // A panel under a folder, given with its script name as users often paste it. Building a
+    // client sends nothing.
+    XtreamClient xtream{profile(PlaylistKind::xtream, u"http://panel.test:8080/iptv/player_api.php"_s,
+                                u"user"_s, u"p/ss#?"_s)};
+    M3uClient m3u{profile(PlaylistKind::m3u, u"http://lists.test/get.php?x=1"_s, {}, {})};
 
     static inline QByteArray s_oldZone;
 };
@@ -139,7 +94,8 @@ TEST_F(PlayableTest, liveChannelPicksAddressesByStreamFormat)
         const Playable p = Playable::liveChannel(channel(), xtream, row.format);
         EXPECT_EQ(p.url().toString(QUrl::FullyEncoded), row.url);
         const auto alternate = p.alternateUrl();
-        EXPECT_EQ(alternate ? std::optional(alternate->toString(QUrl::FullyEncoded)) : std::nullopt, row.alternate);
+        EXPECT_EQ(alternate ? std::optional(alternate->toString(QUrl::FullyEncoded)) : std::nullopt,
+                  row.alternate);
     }
 }
 
@@ -157,7 +113,8 @@ TEST_F(PlayableTest, liveChannelCarriesChannelFieldsAndTheProgrammeOnAir)
     EXPECT_EQ(bare.headers(), (QMap<QString, QString>{{u"User-Agent"_s, u"VLC/3.0.20 LibVLC/3.0.20"_s}}));
 
     const QDateTime start = QDateTime::currentDateTimeUtc();
-    const Playable onAir = Playable::liveChannel(channel(), xtream, StreamFormat::ts, programme(start, 30min));
+    const Playable onAir =
+        Playable::liveChannel(channel(), xtream, StreamFormat::ts, programme(start, 30min));
     EXPECT_EQ(onAir.subtitle(), u"Evening News"_s);
 }
 
@@ -171,7 +128,8 @@ TEST_F(PlayableTest, filmAndEpisodeAddressesKeepTheFolderAndDefaultToMp4)
               u"http://panel.test:8080/iptv/movie/user/p%2Fss%23%3F/7.mp4"_s);
     film.containerExtension = u"mkv"_s;
     const Playable p = Playable::movie(film, xtream, 95s);
-    EXPECT_EQ(p.url().toString(QUrl::FullyEncoded), u"http://panel.test:8080/iptv/movie/user/p%2Fss%23%3F/7.mkv"_s);
+    EXPECT_EQ(p.url().toString(QUrl::FullyEncoded),
+              u"http://panel.test:8080/iptv/movie/user/p%2Fss%23%3F/7.mkv"_s);
     EXPECT_EQ(p.id(), u"movie:7"_s);
     EXPECT_EQ(p.title(), u"The Film"_s);
     EXPECT_EQ(p.subtitle(), std::nullopt);
@@ -192,7 +150,8 @@ TEST_F(PlayableTest, filmAndEpisodeAddressesKeepTheFolderAndDefaultToMp4)
     show.name = u"The Show"_s;
     show.cover = u"http://img.test/cover.png"_s;
     const Playable e = Playable::episode(ep, show, xtream, std::nullopt);
-    EXPECT_EQ(e.url().toString(QUrl::FullyEncoded), u"http://panel.test:8080/iptv/series/user/p%2Fss%23%3F/1001.mp4"_s);
+    EXPECT_EQ(e.url().toString(QUrl::FullyEncoded),
+              u"http://panel.test:8080/iptv/series/user/p%2Fss%23%3F/1001.mp4"_s);
     EXPECT_EQ(e.id(), u"episode:1001"_s);
     EXPECT_EQ(e.title(), u"Pilot"_s);
     EXPECT_EQ(e.subtitle(), u"The Show · S01E05"_s);
@@ -216,10 +175,10 @@ TEST_F(PlayableTest, catchupWritesLocalStartAndWholeMinutes)
         QString minutes;
     };
     const Row rows[] = {
-        {"winter", QDateTime(QDate(2024, 3, 5), QTime(19, 30), QTimeZone::utc()), 45min, u"2024-03-05:20-30"_s,
-         u"45"_s},
-        {"summer", QDateTime(QDate(2024, 7, 5), QTime(18, 30), QTimeZone::utc()), 45min, u"2024-07-05:20-30"_s,
-         u"45"_s},
+        {"winter", QDateTime(QDate(2024, 3, 5), QTime(19, 30), QTimeZone::utc()), 45min,
+         u"2024-03-05:20-30"_s, u"45"_s},
+        {"summer", QDateTime(QDate(2024, 7, 5), QTime(18, 30), QTimeZone::utc()), 45min,
+         u"2024-07-05:20-30"_s, u"45"_s},
         {"truncated", QDateTime(QDate(2024, 3, 5), QTime(19, 30), QTimeZone::utc()), 44min + 59s,
          u"2024-03-05:20-30"_s, u"44"_s},
     };
@@ -268,12 +227,12 @@ TEST_F(PlayableTest, withUrlKeepsIdentityAndDropsTheAlternate)
 TEST_F(PlayableTest, m3uChannelsPlayTheirListedAddressOrTheirStreamId)
 {
     Channel listed = channel(u"http://cdn.test/a.m3u8"_s);
-    listed.url = QUrl(u"http://cdn.test/b.ts"_s);
+    listed.url.emplace(u"http://cdn.test/b.ts"_s);
     const Playable withUrl = Playable::liveChannel(listed, m3u, StreamFormat::automatic);
     EXPECT_EQ(withUrl.url(), QUrl(u"http://cdn.test/b.ts"_s));
     EXPECT_EQ(withUrl.alternateUrl(), QUrl(u"http://cdn.test/b.ts"_s)); // the format means nothing here
-    EXPECT_EQ(withUrl.headers(),
-              (QMap<QString, QString>{{u"User-Agent"_s, u"VLC/3.0.20 LibVLC/3.0.20"_s}, {u"Accept"_s, u"*/*"_s}}));
+    EXPECT_EQ(withUrl.headers(), (QMap<QString, QString>{{u"User-Agent"_s, u"VLC/3.0.20 LibVLC/3.0.20"_s},
+                                                         {u"Accept"_s, u"*/*"_s}}));
 
     const Channel bare = channel(u"rtmp://cdn.test/live/c"_s);
     EXPECT_EQ(Playable::liveChannel(bare, m3u, StreamFormat::ts).url(), QUrl(u"rtmp://cdn.test/live/c"_s));
