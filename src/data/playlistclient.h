@@ -9,6 +9,7 @@
 #include "data/models/mediakind.h"
 #include "data/models/movie.h"
 #include "data/models/moviedetail.h"
+#include "data/models/profile.h"
 #include "data/models/seriesdetail.h"
 #include "data/models/streamformat.h"
 
@@ -60,6 +61,8 @@ public:
 namespace PlaylistClients {
 // The User-Agent both clients send when the playlist names none.
 inline constexpr auto defaultUserAgent = "VLC/3.0.20 LibVLC/3.0.20";
+// The playlist's own User-Agent, or the default.
+QString userAgentFor(const Profile& profile);
 // The answer of every request operation after close.
 Failure closedFailure();
 } // namespace PlaylistClients

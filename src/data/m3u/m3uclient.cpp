@@ -17,11 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString userAgentOf(const Profile& profile)
-{
-    return profile.userAgent.value_or(QString::fromLatin1(PlaylistClients::defaultUserAgent));
-}
-
 // Writes "[", the channels' compact records separated by ",", then "]", gzip-compressed.
 std::optional<QString> writeChannels(const QString& destination, const QList<Channel>& channels)
 {
@@ -65,7 +60,7 @@ QCoro::Task<Result<M3uPlaylist>> M3uClient::fetch(std::shared_ptr<State> state, 
     if (state->closed)
         co_return Err{PlaylistClients::closedFailure()};
     QNetworkRequest request(profile.baseUrl);
-    request.setRawHeader("User-Agent", userAgentOf(profile).toUtf8());
+    request.setRawHeader("User-Agent", PlaylistClients::userAgentFor(profile).toUtf8());
     request.setRawHeader("Accept", "*/*");
 
     QByteArray body;
@@ -195,5 +190,5 @@ QUrl M3uClient::timeshiftUrl(const Channel& channel, const QDateTime&, std::chro
 
 QMap<QString, QString> M3uClient::streamHeaders() const
 {
-    return {{u"User-Agent"_s, userAgentOf(m_profile)}, {u"Accept"_s, u"*/*"_s}};
+    return {{u"User-Agent"_s, PlaylistClients::userAgentFor(m_profile)}, {u"Accept"_s, u"*/*"_s}};
 }

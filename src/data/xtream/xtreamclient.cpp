@@ -35,17 +35,12 @@ QString categoriesAction(MediaKind kind)
     return {};
 }
 
-QString userAgentOf(const Profile& profile)
-{
-    return profile.userAgent.value_or(QString::fromLatin1(PlaylistClients::defaultUserAgent));
-}
-
 } // namespace
 
 XtreamClient::XtreamClient(Profile profile, XtreamTiming timing)
     : m_profile(std::move(profile)),
       m_address(m_profile.baseUrl, m_profile.username, m_profile.password),
-      m_connection(std::make_shared<XtreamConnection>(m_address, userAgentOf(m_profile), timing))
+      m_connection(std::make_shared<XtreamConnection>(m_address, PlaylistClients::userAgentFor(m_profile), timing))
 {
 }
 
@@ -177,5 +172,5 @@ QUrl XtreamClient::timeshiftUrl(const Channel& channel, const QDateTime& start, 
 
 QMap<QString, QString> XtreamClient::streamHeaders() const
 {
-    return {{u"User-Agent"_s, userAgentOf(m_profile)}};
+    return {{u"User-Agent"_s, PlaylistClients::userAgentFor(m_profile)}};
 }
