@@ -103,7 +103,7 @@ QCoro::Task<Result<SharedList<T>>> parse(std::shared_ptr<CatalogContext> context
     QElapsedTimer elapsed;
     elapsed.start();
     context->publish(CatalogLoadProgress::parsing(0));
-    auto records = std::make_shared<std::vector<T>>();
+    auto records = std::make_shared<std::deque<T>>();
     qint64 unusable = 0;
     bool stopped = false;
     auto stream = streamJsonObjects(context->store.cacheFile(name), [&](simdjson::dom::object object) {

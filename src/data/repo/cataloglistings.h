@@ -9,11 +9,12 @@
 #include <QString>
 #include <memory>
 #include <optional>
-#include <vector>
+#include <deque>
 
-// A listing held once and shared by every screen that shows it.
+// A listing held once and shared by every screen that shows it. A deque, because it grows without
+// moving what it holds: a vector's doubling needs up to three times the records' size at its peak.
 template <typename T>
-using SharedList = std::shared_ptr<const std::vector<T>>;
+using SharedList = std::shared_ptr<const std::deque<T>>;
 
 // The three big listings: downloaded as gzip files, parsed as a stream, rewritten as a compact
 // cache of the fields the program uses, served from cache at once and refreshed in the background
