@@ -1,9 +1,10 @@
 import QtQuick
-import QtQuick.Window
+import QtQuick.Controls
 import Ondril.Ui
+import Ondril.App
 
-// The main window. Until the application root exists it shows an empty frame.
-Window {
+// The main window around the application frame.
+ApplicationWindow {
     id: window
     width: 1280
     height: 800
@@ -11,5 +12,9 @@ Window {
     minimumHeight: 480
     visible: true
     title: "Talvero Ondril"
-    color: "#0E1116"
+    color: Theme.surface
+
+    Localised {
+        anchors.fill: parent
+    }
 }

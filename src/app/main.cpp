@@ -1,12 +1,15 @@
 #include "app/errorhandlers.h"
 #include "app/fullscreen.h"
+#include "app/ondrilapp.h"
 #include "app/ondrilapplication.h"
 #include "core/licences.h"
 #include "core/log.h"
 #include "core/zone.h"
 #include "player/mediaenginelibrary.h"
 
+#include <QCoroQml>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
 #include <QQuickWindow>
 
 using namespace Qt::StringLiterals;
@@ -26,11 +29,16 @@ int main(int argc, char** argv)
         installErrorHandlers();
         registerNativeLicenses();
 
+        QQuickStyle::setStyle(u"Material"_s);
+        QCoro::Qml::registerTypes();
+        // The root outlives the engine and its screens; disposing it disposes the session.
+        OndrilApp root({}, QLocale::system());
         QQmlApplicationEngine engine;
         engine.addImportPath(u"qrc:/"_s);
+        root.attach(engine);
         routeQmlWarningsToLog(engine);
-        QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [](QObject* root, const QUrl&) {
-            Fullscreen::instance().attachWindow(qobject_cast<QWindow*>(root));
+        QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [](QObject* window, const QUrl&) {
+            Fullscreen::instance().attachWindow(qobject_cast<QWindow*>(window));
         });
         engine.load(QUrl(u"qrc:/Ondril/App/Main.qml"_s));
         if (engine.rootObjects().isEmpty()) {

@@ -1,0 +1,30 @@
+pragma Singleton
+import QtQuick
+import Ondril.Ui
+
+// The current look for every screen. The frame sets `dark` from the settings and may hand in an
+// `animated` item whose colours follow the chosen theme with a cross-fade (a singleton cannot
+// hold Behaviors itself on Qt 6.4).
+QtObject {
+    property bool dark: true
+    property QtObject animated: null
+    readonly property AppTheme current: dark ? Themes.dark : Themes.light
+
+    readonly property color primary: animated ? animated.primary : current.primary
+    readonly property color onPrimary: current.onPrimary
+    readonly property color error: animated ? animated.error : current.error
+    readonly property color onError: current.onError
+    readonly property color surface: animated ? animated.surface : current.surface
+    readonly property color onSurface: animated ? animated.onSurface : current.onSurface
+    readonly property color muted: animated ? animated.muted : current.onSurfaceVariant
+    readonly property color cardFill: animated ? animated.cardFill : current.cardFill
+    readonly property color inputFill: animated ? animated.inputFill : current.inputFill
+    readonly property color divider: animated ? animated.divider : current.divider
+    readonly property color containerHighest: animated ? animated.containerHighest : current.surfaceContainerHighest
+
+    readonly property int changeMs: current.themeChangeMs
+    readonly property int radius: current.cornerRadius
+    readonly property int buttonHeight: current.buttonHeight
+    readonly property int titleSize: current.titleSize
+    readonly property string iconFont: "Material Icons"
+}

@@ -1,0 +1,105 @@
+#include "l10n/apptext.h"
+#include "screentest.h"
+#include "ui/apptheme.h"
+
+#include <QGuiApplication>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Ondril_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Ondril_AppPlugin)
+
+using RootTest = ScreenTest;
+
+TEST_F(RootTest, FirstStartShowsTheFirstRunFormWithNoWayBack)
+{
+    launch();
+    ASSERT_TRUE(waitFor(u"firstRunForm"_s));
+    EXPECT_EQ(find(u"rootStack"_s)->property("depth").toInt(), 1);
+    EXPECT_EQ(shownViews.value(0), u"firstRunForm"_s) << shownViews.join(u' ').toStdString();
+}
+
+TEST_F(RootTest, FailureOffersRetryOnlyWhenRetryableAndAlwaysPlaylists)
+{
+    struct Case
+    {
+        const char* name;
+        bool wrongPassword;
+        bool retry;
+    };
+    const Case cases[] = {{"refused sign-in", true, false}, {"unreachable server", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tempDir.remove();
+        ASSERT_TRUE(QDir().mkpath(tempDir.path()));
+        auto panel = FakePanel::start();
+        ASSERT_TRUE(panel);
+        const QUrl address = c.wrongPassword ? panel->baseUrl() : QUrl(u"http://127.0.0.1:9"_s);
+        saveProfiles({xtreamProfile(u"a"_s, address, panel->username(), c.wrongPassword ? u"wrong"_s : panel->password())},
+                     u"a"_s);
+        launch();
+        ASSERT_TRUE(waitFor(u"failureView"_s, 30000));
+        EXPECT_EQ(shows(u"retryButton"_s), c.retry);
+        EXPECT_TRUE(shows(u"secondaryButton"_s));
+        EXPECT_EQ(textOf(u"secondaryButton"_s), u"Playlists"_s);
+        EXPECT_FALSE(textOf(u"failureTitle"_s).isEmpty());
+        TearDown();
+    }
+}
+
+TEST_F(RootTest, ReadyShowsThePlaylistNameAndTheLookFollowsTheSettings)
+{
+    auto panel = FakePanel::start();
+    ASSERT_TRUE(panel);
+    saveProfiles({xtreamProfile(u"a"_s, panel->baseUrl(), panel->username(), panel->password())}, u"a"_s);
+    launch();
+    ASSERT_TRUE(waitFor(u"temporaryHome"_s, 30000));
+    EXPECT_EQ(textOf(u"readyProfileName"_s), u"Playlist a"_s);
+    EXPECT_EQ(shownViews, (QStringList{u"startingView"_s, u"connectingView"_s, u"temporaryHome"_s}));
+    EXPECT_EQ(app->connectingName(), u"Playlist a"_s);
+
+    QQuickItem* frame = view->rootObject();
+    const QColor darkSurface(u"#0E1116"_s);
+    EXPECT_TRUE(app->isDark());
+    runTask(app->session()->updateSettings(app->session()->settings().copyWith({.themeMode = AppThemeMode::light})));
+    EXPECT_FALSE(app->isDark());
+    // The page background fades to the light surface without a restart.
+    QQuickItem* page = find(u"rootPage"_s);
+    ASSERT_TRUE(page);
+    const QColor lightSurface = AppTheme::light().surface();
+    EXPECT_TRUE(spinUntil([&] {
+        return page->property("color").value<QColor>() == lightSurface;
+    }, 2000));
+    EXPECT_NE(lightSurface, darkSurface);
+
+    // A right-to-left language mirrors the frame and re-labels at once.
+    runTask(app->session()->updateSettings(app->session()->settings().copyWith({.localeCode = u"ar"_s})));
+    EXPECT_EQ(app->texts().code(), u"ar"_s);
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    runTask(app->session()->updateSettings(app->session()->settings().copyWith({.clearLocale = true})));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+}
+
+TEST(OndrilApp, InterfaceLanguageFromTheSettingsOrTheSystem)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<QString> saved;
+        QLocale system;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"saved choice", u"de"_s, QLocale(QLocale::French), u"de"_s},
+        {"no choice: system", std::nullopt, QLocale(QLocale::French), u"fr"_s},
+        {"unknown saved code: system", u"xx"_s, QLocale(QLocale::Italian), u"it"_s},
+        {"system outside the 40: English", std::nullopt, QLocale(QLocale::Swahili), u"en"_s},
+    };
+    for (const Case& c : cases) {
+        AppSettings settings;
+        settings = settings.copyWith({.localeCode = c.saved});
+        EXPECT_EQ(OndrilApp::languageFor(settings, c.system).code, c.expected) << c.name;
+    }
+    EXPECT_TRUE(OndrilApp::isDarkFor(AppThemeMode::dark, false));
+    EXPECT_FALSE(OndrilApp::isDarkFor(AppThemeMode::light, true));
+    EXPECT_TRUE(OndrilApp::isDarkFor(AppThemeMode::system, true));
+}
