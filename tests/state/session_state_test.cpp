@@ -12,7 +12,10 @@ TEST_F(SessionTest, DeletingAnotherPlaylistOnlyNotifiesAndDeletingTheLastAsksFor
 {
     auto panel = startPanel();
     const Profile a = xtreamProfile(u"A"_s, *panel);
-    saveProfiles({a, xtreamProfile(u"B"_s, *panel)});
+    // B is older, so the session connects to A.
+    Profile b = xtreamProfile(u"B"_s, *panel);
+    b.createdAt = a.createdAt.addSecs(-3600);
+    saveProfiles({a, b});
     auto session = startedSession();
     ASSERT_EQ(session->phase(), Session::Phase::ready);
     const CatalogRepository* catalog = &session->catalog();

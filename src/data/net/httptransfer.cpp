@@ -56,10 +56,24 @@ public:
             end.how = HttpTransferEnd::How::completed;
         else
             end.how = HttpTransferEnd::How::failed;
+        if (end.how == HttpTransferEnd::How::completed && isShort()) {
+            // Qt 6.4 resends a request whose connection closed mid-body and can then report the
+            // short body as complete.
+            end.how = HttpTransferEnd::How::failed;
+            end.error = QNetworkReply::RemoteHostClosedError;
+            end.errorText = QStringLiteral("The connection closed after %1 of %2 bytes").arg(m_received).arg(*m_length);
+        }
         return end;
     }
 
 private:
+    // Fewer bytes than announced. A compressed answer is counted after decompression, so only a
+    // plain one can be compared.
+    bool isShort() const
+    {
+        return m_status < 400 && m_length && m_received < *m_length && !m_reply->hasRawHeader("Content-Encoding");
+    }
+
     void startTimer(QTimer& timer, milliseconds limit)
     {
         timer.setSingleShot(true);
@@ -78,7 +92,9 @@ private:
     void stop()
     {
         m_stopped = true;
-        m_reply->abort();
+        // A reply that already carries an error (an error status) must not get a second one.
+        if (m_reply->error() == QNetworkReply::NoError)
+            m_reply->abort();
     }
 
     void takeHeaders()
@@ -94,11 +110,10 @@ private:
         m_headersTimer.stop();
         if (m_limits.bodyInactivity)
             m_inactivityTimer.start(*m_limits.bodyInactivity);
-        std::optional<qint64> length;
         const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
         if (announced.isValid())
-            length = announced.toLongLong();
-        if (m_receiver.onHeaders && !m_receiver.onHeaders(m_status, length))
+            m_length = announced.toLongLong();
+        if (m_receiver.onHeaders && !m_receiver.onHeaders(m_status, m_length))
             stop();
     }
 
@@ -111,6 +126,7 @@ private:
         const QByteArray chunk = m_reply->readAll();
         if (chunk.isEmpty())
             return;
+        m_received += chunk.size();
         if (m_limits.bodyInactivity && !m_reply->isFinished())
             m_inactivityTimer.start(*m_limits.bodyInactivity);
         if (m_receiver.onChunk && !m_receiver.onChunk(chunk))
@@ -124,6 +140,8 @@ private:
     QTimer m_headersTimer;
     QTimer m_inactivityTimer;
     int m_status = 0;
+    std::optional<qint64> m_length;
+    qint64 m_received = 0;
     bool m_headersSeen = false;
     bool m_timedOut = false;
     bool m_stopped = false;

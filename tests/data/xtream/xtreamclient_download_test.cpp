@@ -20,7 +20,9 @@ std::optional<QByteArray> gunzipFile(const QString& path)
 
 TEST_F(XtreamPanelTest, ListingIsStreamedIntoAGzipFileWithProgress)
 {
-    startPanel({{u"sizes"_s, QJsonObject{{u"vod"_s, 20000}}}, {u"chunked"_s, true}});
+    startPanel({{u"sizes"_s, QJsonObject{{u"vod"_s, 400}}}, {u"chunked"_s, true}});
+    // A slow body arrives in several pieces however busy the machine is.
+    panel->setFaults(QJsonArray{QJsonObject{{u"action"_s, u"get_vod_streams"_s}, {u"drip_bytes_per_s"_s, 400000}}});
     QTemporaryDir dir;
     const QString file = dir.filePath(u"vod.json.gz"_s);
     qint64 lastReceived = 0;
@@ -70,6 +72,8 @@ TEST_F(XtreamPanelTest, DownloadFailuresMapAndAreNotRetried)
         const char* name;
         QJsonObject fault;
         QString expected;
+        // Qt itself sends a request again once when the connection closes in the middle of a body.
+        int mostRequests = 1;
     };
     const std::vector<Case> cases{
         {"401", {{u"status"_s, 401}}, u"auth | Your username or password was rejected. | failure.auth.body"_s},
@@ -78,7 +82,7 @@ TEST_F(XtreamPanelTest, DownloadFailuresMapAndAreNotRetried)
          u"timeout | The server took too long to respond. | failure.timeout.body"_s},
         {"late headers", {{u"delay_ms"_s, 2000}}, u"timeout | The server took too long to respond. | failure.timeout.body"_s},
         {"truncated body", {{u"truncate_after_bytes"_s, 2000}},
-         u"network | Could not reach the server. Check your internet connection. | failure.network.body"_s},
+         u"network | Could not reach the server. Check your internet connection. | failure.network.body"_s, 2},
     };
     startPanel({{u"sizes"_s, QJsonObject{{u"series"_s, 400}}}});
     XtreamTiming timing = quickTiming();
@@ -95,7 +99,8 @@ TEST_F(XtreamPanelTest, DownloadFailuresMapAndAreNotRetried)
         const Result<void> result = runTask(xtream.downloadList(MediaKind::series, dir.filePath(u"series.gz"_s), {}));
         ASSERT_FALSE(result.isOk());
         EXPECT_EQ(describe(result.failure()), c.expected);
-        EXPECT_EQ(panel->apiRequests(u"get_series"_s).size(), 1);
+        EXPECT_GE(panel->apiRequests(u"get_series"_s).size(), 1);
+        EXPECT_LE(panel->apiRequests(u"get_series"_s).size(), c.mostRequests);
     }
 }
 
