@@ -3,6 +3,7 @@
 #include "app/ondrilapp.h"
 #include "app/ondrilapplication.h"
 #include "core/licences.h"
+#include "core/localzone.h"
 #include "core/log.h"
 #include "core/zone.h"
 #include "player/mediaenginelibrary.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
 {
     // The video item draws with OpenGL; this must be chosen before any window exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    pinLocalTimeZone();
     try {
         OndrilApplication app(argc, argv);
         app.setApplicationName(u"Talvero Ondril"_s);

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "core/localzone.h"
 #include "output.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@ using namespace Qt::StringLiterals;
 // ondril-cli: the core without a window, for support and for load benchmarks.
 int main(int argc, char** argv)
 {
+    pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QStringList arguments = app.arguments().mid(1);
