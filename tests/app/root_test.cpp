@@ -7,6 +7,7 @@
 
 Q_IMPORT_QML_PLUGIN(Ondril_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Ondril_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Ondril_FeaturesPlugin)
 
 using RootTest = ScreenTest;
 
@@ -16,6 +17,21 @@ TEST_F(RootTest, FirstStartShowsTheFirstRunFormWithNoWayBack)
     ASSERT_TRUE(waitFor(u"firstRunForm"_s));
     EXPECT_EQ(find(u"rootStack"_s)->property("depth").toInt(), 1);
     EXPECT_EQ(shownViews.value(0), u"firstRunForm"_s) << shownViews.join(u' ').toStdString();
+    ASSERT_TRUE(waitFor(u"playlistForm"_s));
+    EXPECT_TRUE(shows(u"formHeading"_s));
+    EXPECT_FALSE(shows(u"cancelButton"_s));
+    EXPECT_FALSE(shows(u"formTitle"_s));
+
+    // The kind selector switches the fields; typed texts stay.
+    click(u"usernameField"_s);
+    type(u"ann"_s);
+    EXPECT_EQ(textOf(u"usernameField"_s), u"ann"_s);
+    click(u"kindM3u"_s);
+    EXPECT_TRUE(spinUntil([&] { return shows(u"m3uNote"_s) && !shows(u"usernameField"_s); }, 2000));
+    EXPECT_FALSE(shows(u"passwordField"_s));
+    click(u"kindXtream"_s);
+    EXPECT_TRUE(spinUntil([&] { return shows(u"usernameField"_s); }, 2000));
+    EXPECT_EQ(textOf(u"usernameField"_s), u"ann"_s);
 }
 
 TEST_F(RootTest, FailureOffersRetryOnlyWhenRetryableAndAlwaysPlaylists)

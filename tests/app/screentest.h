@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -108,6 +109,13 @@ protected:
         ASSERT_TRUE(item) << name.toStdString();
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    // Types into the focused item; QTest::keyClicks serves widgets only.
+    void type(const QString& text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(view.get(), c.toLatin1());
     }
 
     Profile xtreamProfile(const QString& id, const QUrl& baseUrl, const QString& username,
