@@ -11,7 +11,7 @@ StackView {
     property Session session
 
     function openProfiles() {
-        stack.push(Qt.resolvedUrl("../Features/profiles/ProfilesScreen.qml"))
+        stack.push(Qt.resolvedUrl("../Features/profiles/ProfilesScreen.qml"), { session: App.session })
     }
 
     initialItem: Rectangle {

@@ -119,3 +119,37 @@ TEST(OndrilApp, InterfaceLanguageFromTheSettingsOrTheSystem)
     EXPECT_FALSE(OndrilApp::isDarkFor(AppThemeMode::light, true));
     EXPECT_TRUE(OndrilApp::isDarkFor(AppThemeMode::system, true));
 }
+
+TEST_F(RootTest, PlaylistsFromTheFailureScreenRemoveOnlyAfterConfirming)
+{
+    auto panel = FakePanel::start();
+    ASSERT_TRUE(panel);
+    saveProfiles({xtreamProfile(u"a"_s, panel->baseUrl(), panel->username(), u"wrong"_s)}, u"a"_s);
+    launch();
+    ASSERT_TRUE(waitFor(u"failureView"_s, 30000));
+    click(u"secondaryButton"_s);
+    ASSERT_TRUE(waitFor(u"profile_a"_s));
+    EXPECT_EQ(find(u"rootStack"_s)->property("depth").toInt(), 2);
+    ASSERT_TRUE(spinUntil([&] { return !find(u"rootStack"_s)->property("busy").toBool(); }, 2000));
+
+    const auto openRemoveDialog = [&] {
+        click(u"menu_a"_s);
+        ASSERT_TRUE(spinUntil([&] { return shows(u"remove_a"_s); }, 2000));
+        QTest::qWait(400); // the menu's opening transition
+        click(u"remove_a"_s);
+        ASSERT_TRUE(spinUntil([&] { return shows(u"removeCancel"_s); }, 2000));
+        QTest::qWait(400);
+    };
+    openRemoveDialog();
+    click(u"removeCancel"_s);
+    EXPECT_TRUE(spinUntil([&] { return !shows(u"removeCancel"_s); }, 2000));
+    QTest::qWait(100);
+    EXPECT_TRUE(shows(u"profile_a"_s));
+    EXPECT_EQ(app->session()->phase(), Session::Phase::failed);
+
+    openRemoveDialog();
+    click(u"removeConfirm"_s);
+    ASSERT_TRUE(waitFor(u"profilesEmpty"_s));
+    EXPECT_EQ(app->session()->phase(), Session::Phase::needsProfile);
+    EXPECT_EQ(textOf(u"emptyMessage"_s), u"No playlists yet."_s);
+}

@@ -75,7 +75,8 @@ protected:
     // The first item with that objectName anywhere in the visual tree, or null.
     QQuickItem* find(const QString& name, QQuickItem* from = nullptr) const
     {
-        QQuickItem* root = from ? from : view->rootObject();
+        // From the content item, so popups (menus, dialogs) in the overlay are found too.
+        QQuickItem* root = from ? from : view->contentItem();
         if (!root)
             return nullptr;
         if (root->objectName() == name)
