@@ -81,6 +81,7 @@ StackView {
                 objectName: "readyProfileName"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: App.profileName
+                color: Theme.onSurface
                 font.pixelSize: 24
             }
             Label {

@@ -32,6 +32,18 @@ TEST_F(RootTest, FirstStartShowsTheFirstRunFormWithNoWayBack)
     click(u"kindXtream"_s);
     EXPECT_TRUE(spinUntil([&] { return shows(u"usernameField"_s); }, 2000));
     EXPECT_EQ(textOf(u"usernameField"_s), u"ann"_s);
+
+    // Choosing a language saves it and re-labels the open form at once.
+    EXPECT_EQ(textOf(u"languageButton"_s), u"Match system"_s);
+    click(u"languageButton"_s);
+    ASSERT_TRUE(spinUntil([&] { return shows(u"language_de"_s); }, 2000));
+    QTest::qWait(400); // the dialog's opening transition
+    click(u"language_de"_s);
+    const AppLocale german = *AppLocale::byCode(u"de"_s);
+    ASSERT_TRUE(spinUntil([&] { return textOf(u"formHeading"_s) == AppText::lookup(german, u"login.title"_s); }, 2000))
+        << textOf(u"formHeading"_s).toStdString();
+    EXPECT_EQ(app->session()->settings().localeCode, u"de"_s);
+    EXPECT_EQ(textOf(u"languageButton"_s), german.nativeName);
 }
 
 TEST_F(RootTest, FailureOffersRetryOnlyWhenRetryableAndAlwaysPlaylists)

@@ -29,6 +29,7 @@ Page {
         padding: 16
         text: screen.model.editing ? qsTrId("login.editTitle") : qsTrId("login.addTitle")
         font.pixelSize: Theme.titleSize
+        color: Theme.onSurface
         font.weight: Font.DemiBold
     }
 
@@ -42,6 +43,12 @@ Page {
             x: (parent.width - width) / 2
             spacing: 12
 
+            LanguageButton {
+                objectName: "languageButton"
+                visible: screen.firstRun
+                Layout.alignment: Qt.AlignRight
+                session: screen.session
+            }
             Item { Layout.preferredHeight: 16 }
             Icon {
                 visible: screen.firstRun
@@ -55,6 +62,7 @@ Page {
                 visible: screen.firstRun
                 Layout.alignment: Qt.AlignHCenter
                 text: qsTrId("login.title")
+                color: Theme.onSurface
                 font.pixelSize: 24
                 font.weight: Font.DemiBold
             }

@@ -38,6 +38,7 @@ Page {
         padding: 16
         text: qsTrId("profiles.title")
         font.pixelSize: Theme.titleSize
+        color: Theme.onSurface
         font.weight: Font.DemiBold
     }
 
@@ -98,7 +99,7 @@ Page {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Label { text: card.name; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
+                    Label { text: card.name; color: Theme.onSurface; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
                     Label { text: card.subtitle; color: Theme.muted; Layout.fillWidth: true; elide: Text.ElideRight; maximumLineCount: 1 }
                 }
                 ToolButton {
