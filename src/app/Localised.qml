@@ -14,7 +14,7 @@ Item {
     Material.accent: Theme.primary
     Material.primary: Theme.primary
     Material.background: Theme.surface
-    Material.foreground: Theme.onSurface
+    Material.foreground: Theme.foreground
     LayoutMirroring.enabled: Texts.rightToLeft
     LayoutMirroring.childrenInherit: true
 

@@ -81,7 +81,7 @@ StackView {
                 objectName: "readyProfileName"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: App.profileName
-                color: Theme.onSurface
+                color: Theme.foreground
                 font.pixelSize: 24
             }
             Label {

@@ -17,7 +17,7 @@ class AnimatedLook : public QObject
     Q_PROPERTY(QColor primary READ primary NOTIFY colorsChanged)
     Q_PROPERTY(QColor error READ error NOTIFY colorsChanged)
     Q_PROPERTY(QColor surface READ surface NOTIFY colorsChanged)
-    Q_PROPERTY(QColor onSurface READ onSurface NOTIFY colorsChanged)
+    Q_PROPERTY(QColor foreground READ onSurface NOTIFY colorsChanged)
     Q_PROPERTY(QColor muted READ muted NOTIFY colorsChanged)
     Q_PROPERTY(QColor cardFill READ cardFill NOTIFY colorsChanged)
     Q_PROPERTY(QColor inputFill READ inputFill NOTIFY colorsChanged)

@@ -29,7 +29,7 @@ Page {
         padding: 16
         text: screen.model.editing ? qsTrId("login.editTitle") : qsTrId("login.addTitle")
         font.pixelSize: Theme.titleSize
-        color: Theme.onSurface
+        color: Theme.foreground
         font.weight: Font.DemiBold
     }
 
@@ -62,7 +62,7 @@ Page {
                 visible: screen.firstRun
                 Layout.alignment: Qt.AlignHCenter
                 text: qsTrId("login.title")
-                color: Theme.onSurface
+                color: Theme.foreground
                 font.pixelSize: 24
                 font.weight: Font.DemiBold
             }

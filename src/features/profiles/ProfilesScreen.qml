@@ -38,7 +38,7 @@ Page {
         padding: 16
         text: qsTrId("profiles.title")
         font.pixelSize: Theme.titleSize
-        color: Theme.onSurface
+        color: Theme.foreground
         font.weight: Font.DemiBold
     }
 
@@ -93,13 +93,13 @@ Page {
                     Icon {
                         anchors.centerIn: parent
                         name: card.connected ? "check" : "playlist_play"
-                        color: card.connected ? Theme.onPrimary : Theme.onSurface
+                        color: card.connected ? Theme.primaryForeground : Theme.foreground
                     }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Label { text: card.name; color: Theme.onSurface; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
+                    Label { text: card.name; color: Theme.foreground; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
                     Label { text: card.subtitle; color: Theme.muted; Layout.fillWidth: true; elide: Text.ElideRight; maximumLineCount: 1 }
                 }
                 ToolButton {
@@ -164,7 +164,7 @@ Page {
             Button {
                 objectName: "removeConfirm"
                 Material.background: Theme.error
-                Material.foreground: Theme.onError
+                Material.foreground: Theme.errorForeground
                 text: qsTrId("common.remove")
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }

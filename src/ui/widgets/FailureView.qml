@@ -37,7 +37,7 @@ Item {
             wrapMode: Text.Wrap
             font.pixelSize: root.compact ? 16 : 20
             font.weight: Font.DemiBold
-            color: Theme.onSurface
+            color: Theme.foreground
             text: { Texts.code; return Texts.failureTitle(root.failure) }
         }
         Label {

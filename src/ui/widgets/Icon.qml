@@ -8,7 +8,7 @@ Text {
     text: name
     font.family: Theme.iconFont
     font.pixelSize: size
-    color: Theme.onSurface
+    color: Theme.foreground
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter
 }

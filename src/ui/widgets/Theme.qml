@@ -11,12 +11,12 @@ QtObject {
     readonly property AppTheme current: dark ? Themes.dark : Themes.light
 
     readonly property color primary: animated ? animated.primary : current.primary
-    readonly property color onPrimary: current.onPrimary
+    readonly property color primaryForeground: current.primaryForeground
     readonly property color error: animated ? animated.error : current.error
-    readonly property color onError: current.onError
+    readonly property color errorForeground: current.errorForeground
     readonly property color surface: animated ? animated.surface : current.surface
-    readonly property color onSurface: animated ? animated.onSurface : current.onSurface
-    readonly property color muted: animated ? animated.muted : current.onSurfaceVariant
+    readonly property color foreground: animated ? animated.foreground : current.foreground
+    readonly property color muted: animated ? animated.muted : current.mutedForeground
     readonly property color cardFill: animated ? animated.cardFill : current.cardFill
     readonly property color inputFill: animated ? animated.inputFill : current.inputFill
     readonly property color divider: animated ? animated.divider : current.divider
