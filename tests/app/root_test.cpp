@@ -21,6 +21,8 @@ TEST_F(RootTest, FirstStartShowsTheFirstRunFormWithNoWayBack)
     EXPECT_TRUE(shows(u"formHeading"_s));
     EXPECT_FALSE(shows(u"cancelButton"_s));
     EXPECT_FALSE(shows(u"formTitle"_s));
+    // Text on the dark surface is drawn in the light on-surface colour.
+    EXPECT_EQ(find(u"formHeading"_s)->property("color").value<QColor>(), AppTheme::dark().onSurface());
 
     // The kind selector switches the fields; typed texts stay.
     click(u"usernameField"_s);
