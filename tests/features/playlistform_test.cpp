@@ -192,3 +192,19 @@ TEST(PlaylistForm, AccountSummary)
     for (const Case& c : cases)
         EXPECT_EQ(PlaylistFormModel::summarize(c.account, now), c.expected) << c.name;
 }
+
+TEST_F(PlaylistFormTest, ASubmitWhileBusyDoesNothing)
+{
+    auto panel = FakePanel::start();
+    ASSERT_TRUE(panel);
+    form.setServer(panel->baseUrl().toString());
+    form.setUsername(panel->username());
+    form.setPassword(panel->password());
+    QCoro::Task<void> first = form.submit();
+    ASSERT_TRUE(form.isBusy());
+    runTask(form.submit());
+    EXPECT_TRUE(form.isBusy()) << "the second submit returned at once";
+    runTask(std::move(first));
+    EXPECT_FALSE(form.isBusy());
+    EXPECT_EQ(saved().size(), 1);
+}
