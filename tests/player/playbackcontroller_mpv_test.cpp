@@ -162,11 +162,13 @@ TEST_F(PlaybackControllerMpvTest, liveStreamClosedAfterEachFirstFrameIsReopenedF
     const QJsonArray requests = streamRequests(u"/live/"_s);
     ASSERT_EQ(requests.size(), 5);
     // Each gap is the pause plus the time libmpv takes to notice the end and to open again, which
-    // grows when the machine is busy; the lower bound is the one that proves the pause.
+    // grows when the machine is busy; the lower bound is the one that proves the pause. The panel
+    // logs a request's end when its thread gets to it, which under load can be a little after the
+    // player already saw the connection close, so the lower bound allows a quarter second.
     const double waits[] = {1000, 2000, 4000, 8000};
     for (int i = 0; i < 4; ++i) {
         const double gap = requests[i + 1][u"start_ms"_s].toDouble() - requests[i][u"end_ms"_s].toDouble();
-        EXPECT_GE(gap, waits[i] - 50) << "before reopen " << i + 1;
+        EXPECT_GE(gap, waits[i] - 250) << "before reopen " << i + 1;
         EXPECT_LE(gap, waits[i] + 1500) << "before reopen " << i + 1;
         EXPECT_TRUE(
             logHas(u"in %1s (%2/4): the server closed the connection"_s.arg(waits[i] / 1000).arg(i + 1)));
