@@ -42,13 +42,33 @@ std::string clock(int seconds)
     return text;
 }
 
+// The picture of every clip: the title at the top, a yellow clock line at the bottom.
+std::string overlayFilter(const std::string& titleFile, const std::string& clockText)
+{
+    return "[0:v]drawtext=" + fontFile(false) + ":textfile=" + titleFile +
+           ":fontsize=22:fontcolor=white:box=1:boxcolor=black@0.6:boxborderw=6:x=(w-tw)/2:y=16,"
+           "drawtext=" +
+           fontFile(true) + ":text='" + clockText +
+           "':fontsize=24:fontcolor=yellow:box=1:boxcolor=black@0.6:boxborderw=6:x=(w-tw)/2:y=h-th-16[v]";
+}
+
+// ffmpeg's quiet start and the generated test picture of the given size.
+std::vector<std::string> testPictureInput(int width, int height)
+{
+    return {
+        "ffmpeg",    "-hide_banner",
+        "-loglevel", "error",
+        "-nostdin",  "-y",
+        "-f",        "lavfi",
+        "-i",        "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=25"};
+}
+
 // ffmpeg stamps packets in 90 kHz ticks; the clip's length is from the earliest start to the latest end.
 std::int64_t measureTicks(const std::string& file)
 {
     const std::string listing = file + ".packets";
-    const int status =
-        Process::run({"ffprobe", "-v", "error", "-show_entries", "packet=pts,duration", "-of", "csv=p=0", file},
-                     listing);
+    const int status = Process::run(
+        {"ffprobe", "-v", "error", "-show_entries", "packet=pts,duration", "-of", "csv=p=0", file}, listing);
     std::int64_t first = -1, last = 0;
     if (status == 0) {
         std::ifstream in(listing);
@@ -144,64 +164,48 @@ std::shared_ptr<const TsLoop> MediaStore::liveLoop(const std::string& title)
     const std::string file = ensure(name, [&](const std::string& out) {
         const std::string text = tempFile("title.txt", title);
         const int tone = 220 + static_cast<int>(key % 600);
-        const std::string filter =
-            "[0:v]drawtext=" + fontFile(false) + ":textfile=" + text +
-            ":fontsize=22:fontcolor=white:box=1:boxcolor=black@0.6:boxborderw=6:x=(w-tw)/2:y=16,"
-            "drawtext=" +
-            fontFile(true) +
-            ":text='LIVE %{pts\\:hms}':fontsize=24:fontcolor=yellow:box=1:"
-            "boxcolor=black@0.6:boxborderw=6:x=(w-tw)/2:y=h-th-16[v]";
-        const int status = Process::run(
-            {"ffmpeg",
-             "-hide_banner",
-             "-loglevel",
-             "error",
-             "-nostdin",
-             "-y",
-             "-f",
-             "lavfi",
-             "-i",
-             "testsrc2=size=" + std::to_string(m.width) + "x" + std::to_string(m.height) + ":rate=25",
-             "-f",
-             "lavfi",
-             "-i",
-             "sine=frequency=" + std::to_string(tone) + ":sample_rate=48000",
-             "-filter_complex",
-             filter,
-             "-map",
-             "[v]",
-             "-map",
-             "1:a",
-             "-t",
-             std::to_string(std::max(2, m.liveLoopSeconds)),
-             "-c:v",
-             "libx264",
-             "-preset",
-             "ultrafast",
-             "-tune",
-             "zerolatency",
-             "-g",
-             "25",
-             "-keyint_min",
-             "25",
-             "-sc_threshold",
-             "0",
-             "-pix_fmt",
-             "yuv420p",
-             "-b:v",
-             "300k",
-             "-c:a",
-             "aac",
-             "-b:a",
-             "64k",
-             "-ac",
-             "2",
-             "-metadata:s:a:0",
-             "language=eng",
-             "-f",
-             "mpegts",
-             out},
-            {}, m_dir + "/ffmpeg-last-error.txt");
+        const std::string filter = overlayFilter(text, "LIVE %{pts\\:hms}");
+        std::vector<std::string> args = testPictureInput(m.width, m.height);
+        args.insert(args.end(), {"-f",
+                                 "lavfi",
+                                 "-i",
+                                 "sine=frequency=" + std::to_string(tone) + ":sample_rate=48000",
+                                 "-filter_complex",
+                                 filter,
+                                 "-map",
+                                 "[v]",
+                                 "-map",
+                                 "1:a",
+                                 "-t",
+                                 std::to_string(std::max(2, m.liveLoopSeconds)),
+                                 "-c:v",
+                                 "libx264",
+                                 "-preset",
+                                 "ultrafast",
+                                 "-tune",
+                                 "zerolatency",
+                                 "-g",
+                                 "25",
+                                 "-keyint_min",
+                                 "25",
+                                 "-sc_threshold",
+                                 "0",
+                                 "-pix_fmt",
+                                 "yuv420p",
+                                 "-b:v",
+                                 "300k",
+                                 "-c:a",
+                                 "aac",
+                                 "-b:a",
+                                 "64k",
+                                 "-ac",
+                                 "2",
+                                 "-metadata:s:a:0",
+                                 "language=eng",
+                                 "-f",
+                                 "mpegts",
+                                 out});
+        const int status = Process::run(args, {}, m_dir + "/ffmpeg-last-error.txt");
         std::error_code ignored;
         fs::remove(text, ignored);
         if (status != 0)
@@ -243,81 +247,59 @@ std::string MediaStore::film(const std::string& title, const std::string& extens
     seconds = std::max(2, seconds);
     const std::uint64_t key = Rng::hash(std::string(recipe) + "|film|" + title + "|" + format + "|" +
                                         std::to_string(seconds) + "|" + std::to_string(m.width));
-    return ensure("film-" + hex(key) + "." + (muxer == muxers.end() ? "mp4" : extension), [&](const std::
-                                                                                                  string&
-                                                                                                      out) {
-        const std::string text = tempFile("title.txt", title);
-        std::string srt;
-        for (int s = 0, n = 1; s + 2 < seconds; s += 5, ++n) {
-            char cue[128];
-            std::snprintf(cue, sizeof cue, "%d\n00:%02d:%02d,000 --> 00:%02d:%02d,500\nSubtitle %d\n\n", n,
-                          s / 60 % 60, s % 60, (s + 2) / 60 % 60, (s + 2) % 60, n);
-            srt += cue;
-        }
-        const std::string subtitles = tempFile("subtitles.srt", srt);
-        const bool withSubtitles = format == "mp4" || format == "mov" || format == "matroska";
-        const std::string filter =
-            "[0:v]drawtext=" + fontFile(false) + ":textfile=" + text +
-            ":fontsize=22:fontcolor=white:box=1:boxcolor=black@0.6:boxborderw=6:x=(w-tw)/2:y=16,"
-            "drawtext=" +
-            fontFile(true) + ":text='%{pts\\:hms} / " + clock(seconds) +
-            "':fontsize=24:fontcolor=yellow:box=1:boxcolor=black@0.6:boxborderw=6:x=(w-tw)/2:y=h-th-16[v]";
-        std::vector<std::string> args{
-            "ffmpeg",
-            "-hide_banner",
-            "-loglevel",
-            "error",
-            "-nostdin",
-            "-y",
-            "-f",
-            "lavfi",
-            "-i",
-            "testsrc2=size=" + std::to_string(m.width) + "x" + std::to_string(m.height) + ":rate=25",
-            "-f",
-            "lavfi",
-            "-i",
-            "sine=frequency=440:sample_rate=48000",
-            "-f",
-            "lavfi",
-            "-i",
-            "sine=frequency=660:sample_rate=48000"};
-        if (withSubtitles)
-            args.insert(args.end(), {"-i", subtitles});
-        args.insert(args.end(), {"-filter_complex", filter, "-map", "[v]", "-map", "1:a", "-map", "2:a"});
-        if (withSubtitles)
-            args.insert(args.end(), {"-map", "3:s", "-c:s", format == "matroska" ? "srt" : "mov_text",
-                                     "-metadata:s:s:0", "language=eng"});
-        args.insert(args.end(), {"-t",
-                                 std::to_string(seconds),
-                                 "-c:v",
-                                 "libx264",
-                                 "-preset",
-                                 "ultrafast",
-                                 "-g",
-                                 "50",
-                                 "-pix_fmt",
-                                 "yuv420p",
-                                 "-b:v",
-                                 "250k",
-                                 "-c:a",
-                                 "aac",
-                                 "-b:a",
-                                 "48k",
-                                 "-ac",
-                                 "2",
-                                 "-metadata:s:a:0",
-                                 "language=eng",
-                                 "-metadata:s:a:1",
-                                 "language=fra"});
-        if (format == "mp4" || format == "mov")
-            args.insert(args.end(), {"-movflags", "+faststart"});
-        args.insert(args.end(), {"-f", format, out});
-        const int status = Process::run(args, {}, m_dir + "/ffmpeg-last-error.txt");
-        std::error_code ignored;
-        fs::remove(text, ignored);
-        fs::remove(subtitles, ignored);
-        return status == 0;
-    });
+    return ensure(
+        "film-" + hex(key) + "." + (muxer == muxers.end() ? "mp4" : extension), [&](const std::string& out) {
+            const std::string text = tempFile("title.txt", title);
+            std::string srt;
+            for (int s = 0, n = 1; s + 2 < seconds; s += 5, ++n) {
+                char cue[128];
+                std::snprintf(cue, sizeof cue, "%d\n00:%02d:%02d,000 --> 00:%02d:%02d,500\nSubtitle %d\n\n",
+                              n, s / 60 % 60, s % 60, (s + 2) / 60 % 60, (s + 2) % 60, n);
+                srt += cue;
+            }
+            const std::string subtitles = tempFile("subtitles.srt", srt);
+            const bool withSubtitles = format == "mp4" || format == "mov" || format == "matroska";
+            const std::string filter = overlayFilter(text, "%{pts\\:hms} / " + clock(seconds));
+            std::vector<std::string> args = testPictureInput(m.width, m.height);
+            args.insert(args.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-f",
+                                     "lavfi", "-i", "sine=frequency=660:sample_rate=48000"});
+            if (withSubtitles)
+                args.insert(args.end(), {"-i", subtitles});
+            args.insert(args.end(), {"-filter_complex", filter, "-map", "[v]", "-map", "1:a", "-map", "2:a"});
+            if (withSubtitles)
+                args.insert(args.end(), {"-map", "3:s", "-c:s", format == "matroska" ? "srt" : "mov_text",
+                                         "-metadata:s:s:0", "language=eng"});
+            args.insert(args.end(), {"-t",
+                                     std::to_string(seconds),
+                                     "-c:v",
+                                     "libx264",
+                                     "-preset",
+                                     "ultrafast",
+                                     "-g",
+                                     "50",
+                                     "-pix_fmt",
+                                     "yuv420p",
+                                     "-b:v",
+                                     "250k",
+                                     "-c:a",
+                                     "aac",
+                                     "-b:a",
+                                     "48k",
+                                     "-ac",
+                                     "2",
+                                     "-metadata:s:a:0",
+                                     "language=eng",
+                                     "-metadata:s:a:1",
+                                     "language=fra"});
+            if (format == "mp4" || format == "mov")
+                args.insert(args.end(), {"-movflags", "+faststart"});
+            args.insert(args.end(), {"-f", format, out});
+            const int status = Process::run(args, {}, m_dir + "/ffmpeg-last-error.txt");
+            std::error_code ignored;
+            fs::remove(text, ignored);
+            fs::remove(subtitles, ignored);
+            return status == 0;
+        });
 }
 
 std::string MediaStore::image(const std::string& kind, const std::string& text)
