@@ -40,7 +40,6 @@ public:
 
     int limit() const { return m_limit; }
     int active() const { return m_active; }
-    int waiting() const { return int(m_waiting.size()); }
 
 private:
     int m_limit;

@@ -9,28 +9,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString listingAction(MediaKind kind)
+// The player API's actions for each kind: its categories and its whole listing.
+struct KindActions
 {
-    switch (kind) {
-    case MediaKind::live:
-        return u"get_live_streams"_s;
-    case MediaKind::movie:
-        return u"get_vod_streams"_s;
-    case MediaKind::series:
-        return u"get_series"_s;
-    }
-    return {};
-}
+    QString categories;
+    QString listing;
+};
 
-QString categoriesAction(MediaKind kind)
+KindActions actionsFor(MediaKind kind)
 {
     switch (kind) {
     case MediaKind::live:
-        return u"get_live_categories"_s;
+        return {u"get_live_categories"_s, u"get_live_streams"_s};
     case MediaKind::movie:
-        return u"get_vod_categories"_s;
+        return {u"get_vod_categories"_s, u"get_vod_streams"_s};
     case MediaKind::series:
-        return u"get_series_categories"_s;
+        return {u"get_series_categories"_s, u"get_series"_s};
     }
     return {};
 }
@@ -39,8 +33,8 @@ QString categoriesAction(MediaKind kind)
 
 XtreamClient::XtreamClient(Profile profile, XtreamTiming timing)
     : m_profile(std::move(profile)),
-      m_address(m_profile.baseUrl, m_profile.username, m_profile.password),
-      m_connection(std::make_shared<XtreamConnection>(m_address, PlaylistClients::userAgentFor(m_profile), timing))
+      m_connection(std::make_shared<XtreamConnection>(
+          XtreamAddress(m_profile.baseUrl, m_profile.username, m_profile.password), PlaylistClients::userAgentFor(m_profile), timing))
 {
 }
 
@@ -89,7 +83,7 @@ QCoro::Task<Result<QList<Category>>> XtreamClient::categories(MediaKind kind)
 {
     auto connection = m_connection;
     auto request =
-        XtreamConnection::requestJson(connection, {categoriesAction(kind), {}, connection->timing().request});
+        XtreamConnection::requestJson(connection, {actionsFor(kind).categories, {}, connection->timing().request});
     const Result<JsonDocument> answer = co_await std::move(request);
     if (!answer.isOk())
         co_return Err{answer.failure()};
@@ -98,7 +92,7 @@ QCoro::Task<Result<QList<Category>>> XtreamClient::categories(MediaKind kind)
 
 QCoro::Task<Result<void>> XtreamClient::downloadList(MediaKind kind, QString destination, DownloadProgress progress)
 {
-    return XtreamConnection::download(m_connection, listingAction(kind), std::move(destination), std::move(progress));
+    return XtreamConnection::download(m_connection, actionsFor(kind).listing, std::move(destination), std::move(progress));
 }
 
 QCoro::Task<Result<MovieDetail>> XtreamClient::movieInfo(QString streamId)
@@ -152,22 +146,22 @@ QCoro::Task<Result<ChannelGuide>> XtreamClient::guide(std::shared_ptr<XtreamConn
 QUrl XtreamClient::liveStreamUrl(const Channel& channel, StreamFormat format) const
 {
     const QString extension = format == StreamFormat::hls ? u"m3u8"_s : u"ts"_s;
-    return m_address.stream(u"live"_s, channel.streamId + u'.' + extension);
+    return m_connection->address().stream(u"live"_s, channel.streamId + u'.' + extension);
 }
 
 QUrl XtreamClient::movieStreamUrl(const Movie& movie) const
 {
-    return m_address.stream(u"movie"_s, movie.streamId + u'.' + movie.containerExtension.value_or(u"mp4"_s));
+    return m_connection->address().stream(u"movie"_s, movie.streamId + u'.' + movie.containerExtension.value_or(u"mp4"_s));
 }
 
 QUrl XtreamClient::episodeStreamUrl(const Episode& episode) const
 {
-    return m_address.stream(u"series"_s, episode.id + u'.' + episode.containerExtension.value_or(u"mp4"_s));
+    return m_connection->address().stream(u"series"_s, episode.id + u'.' + episode.containerExtension.value_or(u"mp4"_s));
 }
 
 QUrl XtreamClient::timeshiftUrl(const Channel& channel, const QDateTime& start, std::chrono::milliseconds duration) const
 {
-    return m_address.timeshift(channel.streamId, start, duration);
+    return m_connection->address().timeshift(channel.streamId, start, duration);
 }
 
 QMap<QString, QString> XtreamClient::streamHeaders() const

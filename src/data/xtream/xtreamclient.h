@@ -2,7 +2,6 @@
 
 #include "data/models/profile.h"
 #include "data/playlistclient.h"
-#include "data/xtream/xtreamaddress.h"
 #include "data/xtream/xtreamconnection.h"
 
 #include <memory>
@@ -45,6 +44,5 @@ private:
                                                    QString streamId);
 
     Profile m_profile;
-    XtreamAddress m_address;
     std::shared_ptr<XtreamConnection> m_connection;
 };

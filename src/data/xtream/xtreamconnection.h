@@ -59,10 +59,8 @@ public:
     int concurrency() const { return m_slots.limit(); }
     // Lets waiting requests go, cuts running ones and refuses new ones.
     void close();
-    bool isClosed() const { return m_closed; }
 
     const XtreamAddress& address() const { return m_address; }
-    const QString& userAgent() const { return m_userAgent; }
     const XtreamTiming& timing() const { return m_timing; }
 
 Q_SIGNALS:
