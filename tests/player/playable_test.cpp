@@ -4,18 +4,13 @@
 
 #include <QTimeZone>
 #include <QUrlQuery>
+#include "support/qtprinters.h"
+
 #include <gtest/gtest.h>
 #include <time.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

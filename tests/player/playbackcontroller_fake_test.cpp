@@ -4,21 +4,12 @@
 #include "support/taskrunner.h"
 
 #include <QSignalSpy>
+#include "support/qtprinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* out)
-{
-    *out << '[' << list.join(u" | "_s).toStdString() << ']';
-}
-QT_END_NAMESPACE
 
 namespace {
 
