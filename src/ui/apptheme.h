@@ -31,8 +31,12 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor foreground READ onSurface CONSTANT)
     Q_PROPERTY(QColor mutedForeground READ onSurfaceVariant CONSTANT)
     Q_PROPERTY(QColor surfaceContainerHighest READ surfaceContainerHighest CONSTANT)
+    Q_PROPERTY(QColor surfaceContainerHigh READ surfaceContainerHigh CONSTANT)
     Q_PROPERTY(QColor outline READ outline CONSTANT)
     Q_PROPERTY(QColor outlineVariant READ outlineVariant CONSTANT)
+    Q_PROPERTY(QColor inverseSurface READ inverseSurface CONSTANT)
+    Q_PROPERTY(QColor inverseForeground READ onInverseSurface CONSTANT)
+    Q_PROPERTY(QColor inversePrimary READ inversePrimary CONSTANT)
     // Component fills and lines, with their opacity applied.
     Q_PROPERTY(QColor cardFill READ cardFill CONSTANT)
     Q_PROPERTY(QColor inputFill READ inputFill CONSTANT)
@@ -44,6 +48,7 @@ class AppTheme : public QObject
     Q_PROPERTY(int inputPaddingH READ inputPaddingHValue CONSTANT)
     Q_PROPERTY(int inputPaddingV READ inputPaddingVValue CONSTANT)
     Q_PROPERTY(int themeChangeMs READ themeChangeMsValue CONSTANT)
+    Q_PROPERTY(int focusMs READ focusMsValue CONSTANT)
 
 public:
     static constexpr QRgb brandColor = 0xFFE2171D;
@@ -55,6 +60,8 @@ public:
     static constexpr int inputPaddingH = 16;
     static constexpr int inputPaddingV = 14;
     static constexpr int themeChangeMs = 200;
+    // The focus ring and glow fade in and out over this.
+    static constexpr int focusMs = 120;
 
     static const AppTheme& light();
     static const AppTheme& dark();
@@ -65,7 +72,7 @@ public:
     int inputPaddingHValue() const { return inputPaddingH; }
     int inputPaddingVValue() const { return inputPaddingV; }
     int themeChangeMsValue() const { return themeChangeMs; }
-
+    int focusMsValue() const { return focusMs; }
 
     bool isDark() const { return m_dark; }
     const ColorScheme& scheme() const { return m_scheme; }
@@ -81,8 +88,12 @@ public:
     QColor onSurface() const { return QColor::fromRgba(m_scheme.onSurface); }
     QColor onSurfaceVariant() const { return QColor::fromRgba(m_scheme.onSurfaceVariant); }
     QColor surfaceContainerHighest() const { return QColor::fromRgba(m_scheme.surfaceContainerHighest); }
+    QColor surfaceContainerHigh() const { return QColor::fromRgba(m_scheme.surfaceContainerHigh); }
     QColor outline() const { return QColor::fromRgba(m_scheme.outline); }
     QColor outlineVariant() const { return QColor::fromRgba(m_scheme.outlineVariant); }
+    QColor inverseSurface() const { return QColor::fromRgba(m_scheme.inverseSurface); }
+    QColor onInverseSurface() const { return QColor::fromRgba(m_scheme.onInverseSurface); }
+    QColor inversePrimary() const { return QColor::fromRgba(m_scheme.inversePrimary); }
     QColor cardFill() const { return withOpacity(m_scheme.surfaceContainerHighest, 0.40); }
     QColor inputFill() const { return withOpacity(m_scheme.surfaceContainerHighest, 0.35); }
     QColor divider() const { return withOpacity(m_scheme.outlineVariant, 0.30); }

@@ -1,13 +1,8 @@
 #include "core/failure.h"
 #include "support/taskrunner.h"
 #include "ui/placeholder.h"
+#include "widgettest.h"
 
-#include <QKeyEvent>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickView>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
@@ -16,39 +11,6 @@ Q_IMPORT_QML_PLUGIN(Ondril_UiPlugin)
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// A widget or two in an offscreen view, with the counters the test reads.
-class WidgetTest : public ::testing::Test
-{
-protected:
-    void load(const QByteArray& qml)
-    {
-        view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(u"qrc:/"_s);
-        QQmlComponent component(view->engine());
-        component.setData("import QtQuick\nimport Ondril.Ui\n" + qml, QUrl(u"qrc:/test/Widget.qml"_s));
-        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-        root = qobject_cast<QQuickItem*>(component.create());
-        ASSERT_TRUE(root);
-        view->setContent(QUrl(), nullptr, root);
-        view->resize(400, 300);
-        view->show();
-    }
-
-    QQuickItem* find(const QString& name) const { return root->findChild<QQuickItem*>(name); }
-
-    void sendKey(Qt::Key key, bool autoRepeat)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
-        QCoreApplication::sendEvent(view.get(), &press);
-    }
-
-    std::unique_ptr<QQuickView> view;
-    QQuickItem* root = nullptr;
-};
-
-} // namespace
 
 TEST_F(WidgetTest, HeldEnterActivatesAFocusedItemRepeatedlyAndOtherKeysDoNot)
 {
@@ -91,22 +53,87 @@ TEST_F(WidgetTest, SearchFieldReportsOnceAfterTypingPausesAndClearsAtOnce)
     EXPECT_EQ(root->property("searches").toStringList().size(), 2) << "the pending search was cancelled";
 }
 
-TEST_F(WidgetTest, FailureViewOffersTryAgainOnlyWhenRetryable)
+TEST_F(WidgetTest, FailureViewShowsTheKindsIconAndTitleAndTryAgainOnlyWhenRetryable)
 {
     struct Case
     {
-        const char* name;
         FailureKind kind;
+        QString icon;
+        QString title;
         bool retry;
     };
-    const Case cases[] = {{"network", FailureKind::network, true}, {"auth", FailureKind::auth, false}};
+    const Case cases[] = {
+        {FailureKind::network, u"wifi_off"_s, u"No connection"_s, true},
+        {FailureKind::timeout, u"hourglass_disabled"_s, u"The server is slow to answer"_s, true},
+        {FailureKind::auth, u"lock"_s, u"Sign-in was refused"_s, false},
+        {FailureKind::badResponse, u"error_outline"_s, u"Unexpected response"_s, true},
+        {FailureKind::server, u"error_outline"_s, u"The server had a problem"_s, true},
+        {FailureKind::playback, u"videocam_off"_s, u"Playback stopped"_s, true},
+        {FailureKind::storage, u"sd_card_alert"_s, u"Local storage problem"_s, false},
+        {FailureKind::notFound, u"search_off"_s, u"Not found"_s, false},
+        {FailureKind::unknown, u"error_outline"_s, u"Something went wrong"_s, true},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
         load(R"(FailureView { width: 400; height: 300 })");
-        root->setProperty("failure", QVariant::fromValue(Failure(c.kind, u"message"_s)));
-        EXPECT_EQ(find(u"retryButton"_s)->isVisible(), c.retry) << c.name;
-        EXPECT_FALSE(find(u"secondaryButton"_s)->isVisible()) << c.name;
-        EXPECT_EQ(find(u"failureBody"_s)->property("text").toString(), u"message"_s) << c.name;
+        const Failure failure(c.kind, u"message"_s);
+        root->setProperty("failure", QVariant::fromValue(failure));
+        EXPECT_EQ(valueOf(u"failureIcon"_s, "text").toString(), c.icon);
+        EXPECT_EQ(valueOf(u"failureTitle"_s, "text").toString(), c.title);
+        EXPECT_EQ(valueOf(u"failureBody"_s, "text").toString(), u"message"_s);
+        EXPECT_EQ(shows(u"retryButton"_s), c.retry);
+        EXPECT_FALSE(shows(u"secondaryButton"_s));
     }
+}
+
+TEST_F(WidgetTest, FailureViewActionsAndCompactForm)
+{
+    load(R"(FailureView {
+        width: 400; height: 300; hasSecondary: true
+        property int retries: 0
+        property int secondaries: 0
+        onRetry: retries++
+        onSecondary: secondaries++
+    })");
+    root->setProperty("failure", QVariant::fromValue(Failure(FailureKind::network, u"down"_s)));
+    EXPECT_EQ(valueOf(u"secondaryButton"_s, "text").toString(), u"Back"_s);
+    EXPECT_EQ(valueOf(u"retryButton"_s, "text").toString(), u"Try again"_s);
+    EXPECT_EQ(valueOf(u"retryButton"_s, "iconName").toString(), u"refresh"_s);
+    QMetaObject::invokeMethod(find(u"retryButton"_s), "clicked");
+    QMetaObject::invokeMethod(find(u"secondaryButton"_s), "clicked");
+    EXPECT_EQ(root->property("retries").toInt(), 1);
+    EXPECT_EQ(root->property("secondaries").toInt(), 1);
+    root->setProperty("secondaryLabel", u"Playlists"_s);
+    EXPECT_EQ(valueOf(u"secondaryButton"_s, "text").toString(), u"Playlists"_s);
+
+    EXPECT_EQ(valueOf(u"failureIcon"_s, "size").toInt(), 48);
+    EXPECT_EQ(root->property("margin").toInt(), 32);
+    root->setProperty("compact", true);
+    EXPECT_EQ(valueOf(u"failureIcon"_s, "size").toInt(), 32);
+    EXPECT_EQ(root->property("margin").toInt(), 16);
+    EXPECT_LT(valueOf(u"failureTitle"_s, "font").value<QFont>().pixelSize(), 20);
+    // Never wider than 420 however wide the view.
+    root->setWidth(1000);
+    EXPECT_LE(find(u"failureTitle"_s)->width(), 420);
+}
+
+TEST_F(WidgetTest, EmptyViewShowsItsButtonOnlyWithALabelAndTheButtonRunsTheAction)
+{
+    load(R"(EmptyView {
+        width: 400; height: 300
+        message: "No playlists yet"
+        property int actions: 0
+        onAction: actions++
+    })");
+    EXPECT_EQ(valueOf(u"emptyMessage"_s, "text").toString(), u"No playlists yet"_s);
+    EXPECT_FALSE(shows(u"emptyAction"_s));
+    root->setProperty("actionLabel", u"Add one"_s);
+    ASSERT_TRUE(shows(u"emptyAction"_s));
+    QQuickItem* button = find(u"emptyAction"_s);
+    const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    EXPECT_EQ(root->property("actions").toInt(), 1);
+    EXPECT_GE(button->height(), 48);
 }
 
 TEST_F(WidgetTest, ArtworkWithoutAnAddressShowsThePlaceholderAndRequestsNothing)

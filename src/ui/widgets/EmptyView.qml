@@ -9,22 +9,26 @@ Item {
     property string icon: "inbox"
     property string actionLabel
     signal action()
-    implicitWidth: column.implicitWidth + 64
-    implicitHeight: column.implicitHeight + 64
+
+    readonly property int padding: 32
+    implicitWidth: Math.max(messageLabel.implicitWidth, button.visible ? button.implicitWidth : 0) + 2 * padding
+    implicitHeight: column.implicitHeight + 2 * padding
 
     Column {
         id: column
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, root.width - 64)
+        width: Math.max(0, Math.min(messageLabel.implicitWidth, root.width - 2 * root.padding))
         spacing: 12
 
         Icon {
+            objectName: "emptyIcon"
             anchors.horizontalCenter: parent.horizontalCenter
             name: root.icon
             size: 40
             color: Theme.muted
         }
         Label {
+            id: messageLabel
             objectName: "emptyMessage"
             width: parent.width
             text: root.message
@@ -32,11 +36,12 @@ Item {
             wrapMode: Text.Wrap
             color: Theme.muted
         }
-        Button {
+        Item { width: 1; height: 4; visible: button.visible }
+        FilledButton {
+            id: button
             objectName: "emptyAction"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: root.actionLabel.length > 0
-            highlighted: true
             text: root.actionLabel
             onClicked: root.action()
         }

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Ondril.Ui
 
 // A failure with the icon and title of its kind, its text, "Try again" when it can be retried, and
-// an optional second action ("Back" unless labelled otherwise).
+// an optional second action ("Back" unless labelled otherwise). `compact` suits small panels.
 Item {
     id: root
     property var failure
@@ -14,13 +14,13 @@ Item {
     signal secondary()
 
     readonly property int margin: compact ? 16 : 32
-    implicitWidth: Math.min(420, column.implicitWidth) + 2 * margin
+    implicitWidth: Math.min(420, Math.max(title.implicitWidth, body.implicitWidth, buttons.implicitWidth)) + 2 * margin
     implicitHeight: column.implicitHeight + 2 * margin
 
     Column {
         id: column
         anchors.centerIn: parent
-        width: Math.min(420, root.width - 2 * root.margin)
+        width: Math.max(0, Math.min(420, root.width - 2 * root.margin))
         spacing: root.compact ? 8 : 12
 
         Icon {
@@ -31,6 +31,7 @@ Item {
             color: Theme.error
         }
         Label {
+            id: title
             objectName: "failureTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -41,6 +42,7 @@ Item {
             text: { Texts.code; return Texts.failureTitle(root.failure) }
         }
         Label {
+            id: body
             objectName: "failureBody"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -48,21 +50,23 @@ Item {
             color: Theme.muted
             text: { Texts.code; return Texts.failureBody(root.failure) }
         }
+        Item { width: 1; height: root.compact ? 0 : 4 }
         Row {
+            id: buttons
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 8
 
-            Button {
+            FilledButton {
                 objectName: "retryButton"
                 visible: Texts.failureRetryable(root.failure)
-                highlighted: true
+                iconName: "refresh"
                 text: qsTrId("common.retry")
                 onClicked: root.retry()
             }
-            Button {
+            TextButton {
                 objectName: "secondaryButton"
+                anchors.verticalCenter: parent.verticalCenter
                 visible: root.hasSecondary
-                flat: true
                 text: root.secondaryLabel.length > 0 ? root.secondaryLabel : qsTrId("common.back")
                 onClicked: root.secondary()
             }

@@ -1,13 +1,14 @@
 import QtQuick
+import QtQuick.Controls.Material.impl as MaterialImpl
 import Ondril.Ui
 
 // A card or tile that keyboard and remote users can reach and activate: Enter, Space and the
-// remote's Select activate it (key repeats too), a focus ring shows where the focus is, and the
-// nearest list scrolls it into view at scrollAlignment.
+// remote's Select activate it (key repeats too), a ring with a soft glow shows where the focus is,
+// and the lists around it scroll it into view at scrollAlignment.
 Item {
     id: root
     default property alias content: holder.data
-    property real radius: 12
+    property real radius: Theme.radius
     property real scrollAlignment: 0.5
     property bool hasLongPress: false
     signal activated()
@@ -27,16 +28,17 @@ Item {
         }
     }
 
-    // The soft accent glow behind the ring.
-    Rectangle {
+    MaterialImpl.RectangularGlow {
+        objectName: "focusGlow"
+        // The glow spreads 1 beyond the item and fades out over 12.
         anchors.fill: parent
-        anchors.margins: -3
-        radius: root.radius + 3
-        color: "transparent"
-        border.width: 4
-        border.color: Theme.primary
-        opacity: root.activeFocus ? 0.35 : 0
-        Behavior on opacity { NumberAnimation { duration: 120 } }
+        anchors.margins: -1
+        glowRadius: 12
+        cornerRadius: root.radius + 1 + glowRadius
+        color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.35)
+        opacity: root.activeFocus ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: Theme.focusMs } }
     }
 
     Item {
@@ -45,50 +47,45 @@ Item {
         clip: true
     }
 
+    MaterialImpl.Ripple {
+        anchors.fill: parent
+        clipRadius: root.radius
+        anchor: root
+        pressed: mouse.pressed
+        active: mouse.pressed
+        color: Qt.rgba(Theme.foreground.r, Theme.foreground.g, Theme.foreground.b, 0.12)
+    }
+
     Rectangle {
         objectName: "focusRing"
         anchors.fill: parent
         radius: root.radius
         color: "transparent"
         border.width: 2.5
-        border.color: Theme.primary
-        opacity: root.activeFocus ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 120 } }
+        border.color: root.activeFocus ? Theme.primary : "transparent"
+        Behavior on border.color { ColorAnimation { duration: Theme.focusMs } }
     }
 
     MouseArea {
+        id: mouse
         anchors.fill: parent
-        pressAndHoldInterval: 500
         onClicked: {
             root.forceActiveFocus()
             root.activated()
         }
-        onPressAndHold: if (root.hasLongPress) root.longPressed()
+        // Without a long-press action a long press is an ordinary click.
+        onPressAndHold: (event) => {
+            if (root.hasLongPress)
+                root.longPressed()
+            else
+                event.accepted = false
+        }
     }
 
-    onActiveFocusChanged: if (activeFocus) Qt.callLater(scrollIntoView)
-
-    function scrollIntoView() {
-        if (!root.activeFocus || !root.visible)
-            return
-        let flick = root.parent
-        while (flick && !(flick.contentY !== undefined && flick.contentHeight !== undefined && flick.flick !== undefined))
-            flick = flick.parent
-        if (!flick)
-            return
-        const pos = root.mapToItem(flick.contentItem, 0, 0)
-        const wanted = pos.y - (flick.height - root.height) * root.scrollAlignment
-        const top = flick.originY
-        const bottom = Math.max(top, flick.originY + flick.contentHeight - flick.height)
-        scroller.target = flick
-        scroller.to = Math.max(top, Math.min(bottom, wanted))
-        scroller.restart()
-    }
-
-    NumberAnimation {
+    FocusScroller {
         id: scroller
-        property: "contentY"
-        duration: 180
-        easing.type: Easing.OutCubic
+        item: root
+        alignment: root.scrollAlignment
     }
+    onActiveFocusChanged: if (activeFocus) scroller.reveal()
 }

@@ -2,14 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Ondril.Ui
 
-// The interface-language picker of the first-playlist form: the chosen language's own name, or
-// "Match system", opening a list of the 40 languages.
-Button {
+// The interface-language picker of the first-playlist form: a globe with the chosen language's
+// own name, or "Match system", opening the list of the 40 languages. Dismissing the list changes
+// nothing.
+TextButton {
     id: button
     property Session session
-    flat: true
+    iconName: "language"
     text: choice.chosenCode.length > 0 ? choice.chosenName : qsTrId("settings.themeSystem")
-    icon.width: 0
     onClicked: dialog.open()
 
     LanguageChoice {
@@ -24,25 +24,41 @@ Button {
         anchors.centerIn: parent
         modal: true
         width: Math.min(420, parent ? parent.width - 32 : 420)
-        height: Math.min(560, parent ? parent.height - 64 : 560)
+        height: Math.min(600, parent ? parent.height - 64 : 600)
         title: qsTrId("settings.interfaceLanguage")
+        padding: 8
+        topPadding: 0
+
+        background: Rectangle {
+            radius: 28
+            color: Theme.containerHigh
+        }
 
         ListView {
+            objectName: "languageList"
             anchors.fill: parent
             clip: true
             model: choice.languages
-            header: ItemDelegate {
-                objectName: "languageSystem"
+            header: Column {
                 width: ListView.view.width
-                text: qsTrId("settings.themeSystem") + (choice.chosenCode.length === 0 ? "  ✓" : "")
-                onClicked: { choice.choose(""); dialog.close() }
+                ListRow {
+                    objectName: "languageSystem"
+                    width: parent.width
+                    text: qsTrId("settings.themeSystem")
+                    subtitle: qsTrId("settings.interfaceLanguageHelp")
+                    checkMark: choice.chosenCode.length === 0
+                    onClicked: { choice.choose(""); dialog.close() }
+                }
+                Divider { width: parent.width }
+                Item { width: 1; height: 1 }
             }
-            delegate: ItemDelegate {
+            delegate: ListRow {
                 required property var modelData
                 objectName: "language_" + modelData.code
                 width: ListView.view.width
-                text: modelData.nativeName + " · " + modelData.englishName
-                      + (choice.chosenCode === modelData.code ? "  ✓" : "")
+                text: modelData.nativeName
+                subtitle: modelData.englishName
+                checkMark: choice.chosenCode === modelData.code
                 onClicked: { choice.choose(modelData.code); dialog.close() }
             }
         }

@@ -2,11 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import Ondril.Ui
 
-// A small progress ring with an optional caption; the ring shows the fraction when one is given.
+// A small progress ring (28 across, stroke 2.5) with an optional caption: it fills to the
+// fraction when one is given (0..1) and spins without one.
 Item {
     id: root
     property string label
     property real fraction: -1
+    readonly property bool determinate: fraction >= 0
     implicitWidth: column.implicitWidth
     implicitHeight: column.implicitHeight
 
@@ -15,23 +17,14 @@ Item {
         anchors.centerIn: parent
         spacing: 12
 
-        BusyIndicator {
-            objectName: "loadingSpinner"
-            anchors.horizontalCenter: parent.horizontalCenter
-            visible: root.fraction < 0
-            running: visible
-            implicitWidth: 28
-            implicitHeight: 28
-            padding: 0
-        }
         Canvas {
             id: ring
-            objectName: "loadingRing"
+            objectName: root.determinate ? "loadingRing" : "loadingSpinner"
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: root.fraction >= 0
             width: 28
             height: 28
-            property real value: Math.max(0, Math.min(1, root.fraction))
+            // A spinning ring shows a fixed three-quarter arc.
+            property real value: root.determinate ? Math.max(0, Math.min(1, root.fraction)) : 0.75
             property color stroke: Theme.primary
             onValueChanged: requestPaint()
             onStrokeChanged: requestPaint()
@@ -39,10 +32,24 @@ Item {
                 const ctx = getContext("2d")
                 ctx.reset()
                 ctx.lineWidth = 2.5
+                ctx.lineCap = "round"
                 ctx.strokeStyle = stroke
                 ctx.beginPath()
-                ctx.arc(14, 14, 12, -Math.PI / 2, -Math.PI / 2 + value * 2 * Math.PI)
+                ctx.arc(width / 2, height / 2, (width - 2.5) / 2, -Math.PI / 2, -Math.PI / 2 + value * 2 * Math.PI)
                 ctx.stroke()
+            }
+
+            RotationAnimator on rotation {
+                running: !root.determinate && root.visible
+                from: 0
+                to: 360
+                duration: 1100
+                loops: Animation.Infinite
+            }
+            // A determinate ring starts at the top.
+            Binding on rotation {
+                when: root.determinate
+                value: 0
             }
         }
         Label {

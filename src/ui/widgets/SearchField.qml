@@ -9,13 +9,30 @@ TextField {
     property int delay: 220
     property string hint
     signal search(string text)
+    // Mirrored in right-to-left languages.
+    readonly property bool rtl: LayoutMirroring.enabled
 
     placeholderText: hint
     inputMethodHints: Qt.ImhNoPredictiveText
-    leftPadding: 40
-    rightPadding: clear.visible ? 40 : 12
+    EnterKey.type: Qt.EnterKeySearch
+    color: Theme.foreground
+    topInset: 0
+    bottomInset: 0
+    topPadding: 10
+    bottomPadding: 10
+    leftPadding: rtl ? (clear.visible ? 44 : 12) : 44
+    rightPadding: rtl ? 44 : (clear.visible ? 44 : 12)
     onTextEdited: debounce.restart()
     Component.onDestruction: debounce.stop()
+
+    background: Rectangle {
+        implicitWidth: 240
+        implicitHeight: 44
+        radius: Theme.radius
+        color: Theme.inputFill
+        border.width: field.activeFocus ? 2 : 0
+        border.color: Theme.primary
+    }
 
     Timer {
         id: debounce
@@ -24,8 +41,7 @@ TextField {
     }
 
     Icon {
-        anchors.left: parent.left
-        anchors.leftMargin: 10
+        x: field.rtl ? field.width - width - 12 : 12
         anchors.verticalCenter: parent.verticalCenter
         name: "search"
         size: 20
@@ -35,10 +51,11 @@ TextField {
     ToolButton {
         id: clear
         objectName: "searchClear"
-        anchors.right: parent.right
+        x: field.rtl ? 2 : field.width - width - 2
         anchors.verticalCenter: parent.verticalCenter
         visible: field.text.length > 0
-        contentItem: Icon { name: "close"; size: 20 }
+        focusPolicy: Qt.NoFocus
+        contentItem: Icon { name: "close"; size: 20; color: Theme.muted }
         ToolTip.text: "Clear"
         ToolTip.visible: hovered
         onClicked: {

@@ -20,11 +20,21 @@ QtObject {
     readonly property color cardFill: animated ? animated.cardFill : current.cardFill
     readonly property color inputFill: animated ? animated.inputFill : current.inputFill
     readonly property color divider: animated ? animated.divider : current.divider
+    // Dialogs and sheets.
+    readonly property color containerHigh: current.surfaceContainerHigh
+    readonly property color inverseSurface: current.inverseSurface
+    readonly property color inverseForeground: current.inverseForeground
+    readonly property color inversePrimary: current.inversePrimary
     readonly property color containerHighest: animated ? animated.containerHighest : current.surfaceContainerHighest
 
     readonly property int changeMs: current.themeChangeMs
+    readonly property int focusMs: current.focusMs
     readonly property int radius: current.cornerRadius
     readonly property int buttonHeight: current.buttonHeight
     readonly property int titleSize: current.titleSize
+    // Font.DemiBold is weight 600.
+    readonly property int titleWeight: Font.DemiBold
+    readonly property int inputPaddingH: current.inputPaddingH
+    readonly property int inputPaddingV: current.inputPaddingV
     readonly property string iconFont: "Material Icons"
 }

@@ -1,0 +1,123 @@
+#include "support/taskrunner.h"
+#include "ui/focusscroller.h"
+#include "widgettest.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using FocusTest = WidgetTest;
+
+// Delegates named "item<index>".
+QByteArray verticalList(double alignment)
+{
+    return R"(ListView {
+        objectName: "list"; width: 400; height: 300; cacheBuffer: 10000
+        model: 50
+        delegate: FocusableItem { objectName: "item" + index; width: 400; height: 60; scrollAlignment: )"
+           + QByteArray::number(alignment) + R"( }
+    })";
+}
+
+} // namespace
+
+TEST_F(FocusTest, AFocusedItemScrollsToItsAlignmentInTheListsAroundIt)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray qml;
+        double startY;
+        QString item;
+        QString list;
+        double contentX;
+        double contentY;
+    };
+    const Case cases[] = {
+        // 20 × 60 − (300 − 60) × 0.4
+        {"list, row 20 at 0.4", verticalList(0.4), 0, u"item20"_s, u"list"_s, 0, 1104},
+        {"list, last row held at the end", verticalList(0.4), 0, u"item49"_s, u"list"_s, 0, 50 * 60 - 300},
+        {"list, first row held at the start", verticalList(0.5), 600, u"item1"_s, u"list"_s, 0, 0},
+        // row 5 of 4 columns × 100: 500 − (300 − 100) × 0.5
+        {"grid, centred", R"(GridView {
+            objectName: "list"; width: 400; height: 300; cacheBuffer: 10000; cellWidth: 100; cellHeight: 100
+            model: 40
+            delegate: FocusableItem { objectName: "item" + index; width: 100; height: 100 }
+        })",
+         0, u"item21"_s, u"list"_s, 0, 400},
+        // A horizontal row inside a page: the row moves across, the page down.
+        {"row in a page", R"(Flickable {
+            objectName: "page"; width: 400; height: 300; contentHeight: 1200
+            ListView {
+                objectName: "row"; y: 800; width: 400; height: 100; orientation: ListView.Horizontal; cacheBuffer: 10000
+                model: 30
+                delegate: FocusableItem { objectName: "item" + index; width: 100; height: 100 }
+            }
+        })",
+         0, u"item10"_s, u"row"_s, 850, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.qml);
+        QQuickItem* list = root->objectName() == c.list ? root : find(c.list);
+        ASSERT_TRUE(list);
+        root->setProperty("contentY", c.startY);
+        // Delegates in the cache buffer are made over the next frames.
+        ASSERT_TRUE(spinUntil([&] { return find(c.item) != nullptr; }, 2000));
+        QQuickItem* item = find(c.item);
+        item->forceActiveFocus();
+        const auto settled = [&] {
+            return std::abs(list->property("contentX").toDouble() - c.contentX) < 0.5
+                   && std::abs(list->property("contentY").toDouble() - c.contentY) < 0.5;
+        };
+        EXPECT_TRUE(spinUntil(settled, 2000)) << "contentX " << list->property("contentX").toDouble() << " contentY "
+                                              << list->property("contentY").toDouble();
+        if (root != list) {
+            // 800 − (300 − 100) × 0.5
+            EXPECT_NEAR(root->property("contentY").toDouble(), 700, 0.5);
+        }
+    }
+}
+
+TEST_F(FocusTest, TheScrollIsAnimatedWithAnEaseOut)
+{
+    load(verticalList(0.5));
+    ASSERT_TRUE(spinUntil([&] { return find(u"item30"_s) != nullptr; }, 2000));
+    find(u"item30"_s)->forceActiveFocus();
+    QTest::qWait(60);
+    const double partway = root->property("contentY").toDouble();
+    const double target = 30 * 60 - 120;
+    EXPECT_GT(partway, 0);
+    EXPECT_LT(partway, target);
+    EXPECT_TRUE(spinUntil([&] { return std::abs(root->property("contentY").toDouble() - target) < 0.5; }, 2000));
+    // Ease-out: quicker at the start than at the end.
+    const QEasingCurve curve = FocusScroller::easeOut();
+    EXPECT_GT(curve.valueForProgress(0.5), 0.6);
+    EXPECT_DOUBLE_EQ(curve.valueForProgress(1.0), 1.0);
+}
+
+TEST_F(FocusTest, LongPressRunsTheLongPressActionOnlyWhenThereIsOne)
+{
+    load(R"(Row {
+        property int clicks: 0
+        property int longPresses: 0
+        FocusableItem { objectName: "plain"; width: 100; height: 100; onActivated: parent.clicks++ }
+        FocusableItem { objectName: "withMenu"; width: 100; height: 100; hasLongPress: true
+                        onActivated: parent.clicks++; onLongPressed: parent.longPresses++ }
+    })");
+    const auto longPress = [&](const QString& name) {
+        QQuickItem* item = find(name);
+        const QPoint at = item->mapToScene(QPointF(50, 50)).toPoint();
+        QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::qWait(1200);
+        QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    longPress(u"withMenu"_s);
+    EXPECT_EQ(root->property("longPresses").toInt(), 1);
+    EXPECT_EQ(root->property("clicks").toInt(), 0);
+    longPress(u"plain"_s);
+    EXPECT_EQ(root->property("clicks").toInt(), 1) << "a long press without a long-press action is a click";
+    EXPECT_TRUE(find(u"plain"_s)->hasActiveFocus());
+}
