@@ -1,6 +1,6 @@
 #include "data/m3u/m3uparser.h"
 
-#include "data/m3u/m3uaddress.h"
+#include "core/addressscan.h"
 
 #include <QHash>
 #include <QUrl>
@@ -218,7 +218,7 @@ M3uPlaylist parse(QStringView text)
         if (line.isEmpty())
             return;
         if (line.front() != u'#') {
-            if (M3uAddress::isUsable(line)) {
+            if (AddressScan::hasSchemeAndHost(line)) {
                 Channel channel;
                 channel.streamId = line.toString();
                 channel.name = pending.title ? pending.title->toString() : nameFromAddress(channel.streamId);

@@ -1,8 +1,15 @@
 #include "data/models/cleanurl.h"
 
+#include "core/addressscan.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+bool startsWithHttpAuthority(QStringView text)
+{
+    return text.startsWith(u"http://", Qt::CaseInsensitive) || text.startsWith(u"https://", Qt::CaseInsensitive);
+}
 
 std::optional<QUrl> parsedHttp(const QString& trimmed)
 {
@@ -28,6 +35,10 @@ std::optional<QString> cleanUrl(const std::optional<QString>& text)
     if (!text)
         return std::nullopt;
     QString trimmed = text->trimmed();
+    // Listings carry a picture address per record: a plain address that passes the strict scan passes
+    // QUrl's tolerant reading too, so QUrl is only asked about the rest.
+    if (startsWithHttpAuthority(trimmed) && AddressScan::hasSchemeAndHost(trimmed))
+        return trimmed;
     if (!parsedHttp(trimmed))
         return std::nullopt;
     return trimmed;

@@ -7,6 +7,11 @@
 #include "data/models/streamformat.h"
 #include "jsonfixture.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -94,6 +99,39 @@ TEST(CatalogRecords, PictureAddressesThatMeanNone)
         EXPECT_EQ(cleanUrl(c.text), c.expected) << c.name;
     EXPECT_EQ(cleanUri(u" http://example.com/x.ts "_s), QUrl(u"http://example.com/x.ts"_s));
     EXPECT_FALSE(cleanUri(u"rtmp://example.com/live"_s));
+}
+
+// Picture addresses skip QUrl when a strict scan accepts them; the answer must stay QUrl's tolerant one.
+TEST(CatalogRecords, PictureAddressesReadAsQUrlReadsThem)
+{
+    const auto tolerantAnswer = [](const QString& text) -> std::optional<QString> {
+        const QString trimmed = text.trimmed();
+        const QUrl url(trimmed, QUrl::TolerantMode);
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || url.host().isEmpty() || (scheme != u"http"_s && scheme != u"https"_s))
+            return std::nullopt;
+        return trimmed;
+    };
+    QStringList addresses = {u"http://a.b/c d.png"_s, u"http://ex ample.com/a.png"_s, u"http://[::1]:8080/a.png"_s,
+                             u"https://user:pa%20ss@host:1/x?y=z#f"_s, u"http://host:99999/a.png"_s,
+                             u"http://bücher.de/ü.png"_s, u"http://host/%zz.png"_s, u"http://-host-/a"_s,
+                             u"HTTPS://HOST/A.PNG"_s, u"http://host/a\\b.png"_s, u"http://host/{x}.png"_s};
+    const QRegularExpression address(u"https?://[^\"\\s<>]+"_s, QRegularExpression::CaseInsensitiveOption);
+    QDirIterator files(QDir(qEnvironmentVariable("ONDRIL_SOURCE_DIR")).filePath(u"../shared/realdata"_s),
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = address.globalMatch(text); match.hasNext();)
+            addresses << match.next().captured();
+    }
+    ASSERT_GT(addresses.size(), 10000);
+    for (const QString& text : std::as_const(addresses)) {
+        ASSERT_EQ(cleanUrl(text), tolerantAnswer(text)) << text.toStdString();
+        const QString spaced = u" "_s + text.left(text.size() / 2) + u' ' + text.mid(text.size() / 2);
+        ASSERT_EQ(cleanUrl(spaced), tolerantAnswer(spaced)) << spaced.toStdString();
+    }
 }
 
 TEST(CatalogRecords, ArchiveFromFlagOrDuration)

@@ -1,4 +1,4 @@
-#include "data/m3u/m3uaddress.h"
+#include "core/addressscan.h"
 
 #include "support/qtprinters.h"
 
@@ -21,7 +21,7 @@ bool qurlSaysUsable(const QString& line)
 
 } // namespace
 
-TEST(M3uAddress, AgreesWithQUrlOnTrickyAddresses)
+TEST(AddressScan, AgreesWithQUrlOnTrickyAddresses)
 {
     const char* lines[] = {
         "http://h:8080/live/u/p/1.ts", "HTTP://A/", "rtmp://a/b", "udp://@239.0.0.1:1234", "http://u:p@a/",
@@ -35,11 +35,11 @@ TEST(M3uAddress, AgreesWithQUrlOnTrickyAddresses)
     };
     for (const char* text : lines) {
         const QString line = QString::fromUtf8(text);
-        EXPECT_EQ(M3uAddress::isUsable(line), qurlSaysUsable(line)) << text;
+        EXPECT_EQ(AddressScan::hasSchemeAndHost(line), qurlSaysUsable(line)) << text;
     }
 }
 
-TEST(M3uAddress, AgreesWithQUrlOnEveryRealAddressAndOnRandomVariants)
+TEST(AddressScan, AgreesWithQUrlOnEveryRealAddressAndOnRandomVariants)
 {
     const QString root = qEnvironmentVariable("ONDRIL_SOURCE_DIR") + u"/../shared/realdata/m3u"_s;
     QStringList addresses;
@@ -55,7 +55,7 @@ TEST(M3uAddress, AgreesWithQUrlOnEveryRealAddressAndOnRandomVariants)
     }
     ASSERT_GT(addresses.size(), 1000);
     for (const QString& line : addresses)
-        ASSERT_EQ(M3uAddress::isUsable(line), qurlSaysUsable(line)) << line.toStdString();
+        ASSERT_EQ(AddressScan::hasSchemeAndHost(line), qurlSaysUsable(line)) << line.toStdString();
 
     // Real addresses with characters swapped in, to reach the corners real data does not.
     const QString alphabet = u"aZ09-_.~:/?#[]@!$&'()*+,;=% \"<>\\^`{|}\tä"_s;
@@ -65,6 +65,6 @@ TEST(M3uAddress, AgreesWithQUrlOnEveryRealAddressAndOnRandomVariants)
         const int edits = 1 + random.bounded(3);
         for (int e = 0; e < edits && !line.isEmpty(); ++e)
             line[random.bounded(line.size())] = alphabet[random.bounded(alphabet.size())];
-        ASSERT_EQ(M3uAddress::isUsable(line), qurlSaysUsable(line)) << line.toStdString();
+        ASSERT_EQ(AddressScan::hasSchemeAndHost(line), qurlSaysUsable(line)) << line.toStdString();
     }
 }

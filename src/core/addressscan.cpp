@@ -1,4 +1,4 @@
-#include "data/m3u/m3uaddress.h"
+#include "core/addressscan.h"
 
 #include <QUrl>
 
@@ -149,9 +149,9 @@ Verdict judge(QStringView line)
 
 } // namespace
 
-namespace M3uAddress {
+namespace AddressScan {
 
-bool isUsable(QStringView line)
+bool hasSchemeAndHost(QStringView line)
 {
     switch (judge(line)) {
     case Verdict::usable:
@@ -165,4 +165,4 @@ bool isUsable(QStringView line)
     return url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty();
 }
 
-} // namespace M3uAddress
+} // namespace AddressScan
