@@ -2,6 +2,7 @@
 #include "app/fullscreen.h"
 #include "app/ondrilapp.h"
 #include "app/ondrilapplication.h"
+#include "core/hugepageheap.h"
 #include "core/licences.h"
 #include "core/localzone.h"
 #include "core/log.h"
@@ -17,6 +18,7 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv)
 {
+    restartWithHugePageHeap(argv);
     // The video item draws with OpenGL; this must be chosen before any window exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     pinLocalTimeZone();

@@ -139,23 +139,30 @@ bool loggedSince(int revision, const std::function<bool(const LogEntry&)>& test)
     return false;
 }
 
+// A loaded listing, held until its time is taken: freeing 300k records is not part of loading them.
+struct LoadedListing
+{
+    qsizetype count = 0;
+    std::shared_ptr<const void> records;
+};
+
 template <typename T>
-QCoro::Task<Result<qsizetype>> countOf(QCoro::Task<Result<SharedList<T>>> load)
+QCoro::Task<Result<LoadedListing>> held(QCoro::Task<Result<SharedList<T>>> load)
 {
     const Result<SharedList<T>> loaded = co_await std::move(load);
     if (!loaded.isOk())
         co_return Err{loaded.failure()};
-    co_return Ok(qsizetype(loaded.value()->size()));
+    co_return Ok(LoadedListing{qsizetype(loaded.value()->size()), loaded.value()});
 }
 
-QCoro::Task<Result<qsizetype>> loadListing(const CatalogRepository& catalog, MediaKind kind, bool force)
+QCoro::Task<Result<LoadedListing>> loadListing(const CatalogRepository& catalog, MediaKind kind, bool force)
 {
     switch (kind) {
-    case MediaKind::live: return countOf(catalog.channels(force));
-    case MediaKind::movie: return countOf(catalog.movies(force));
-    case MediaKind::series: return countOf(catalog.series(force));
+    case MediaKind::live: return held(catalog.channels(force));
+    case MediaKind::movie: return held(catalog.movies(force));
+    case MediaKind::series: return held(catalog.series(force));
     }
-    return countOf(catalog.channels(force));
+    return held(catalog.channels(force));
 }
 
 std::optional<qint64> peakResidentKb()
@@ -183,7 +190,7 @@ QCoro::Task<std::optional<Failure>> runListing(const Session& session, MediaKind
     QElapsedTimer elapsed;
     elapsed.start();
     auto load = loadListing(catalog, kind, force);
-    const Result<qsizetype> loaded = co_await std::move(load);
+    Result<LoadedListing> loaded = co_await std::move(load);
     const qint64 elapsedMs = elapsed.elapsed();
     if (!loaded.isOk())
         co_return loaded.failure();
@@ -194,7 +201,7 @@ QCoro::Task<std::optional<Failure>> runListing(const Session& session, MediaKind
     const QString source = fromCompact ? u"compact"_s : (rawAfter != rawBefore ? u"download"_s : u"raw"_s);
 
     boost::json::object line{{"kind", Output::text(mediaKindName(kind))},
-                             {"count", loaded.value()},
+                             {"count", loaded.value().count},
                              {"elapsedMs", elapsedMs},
                              {"source", Output::text(source)}};
     if (!fromCompact) {

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "core/hugepageheap.h"
 #include "core/localzone.h"
 #include "output.h"
 
@@ -12,6 +13,7 @@ using namespace Qt::StringLiterals;
 // ondril-cli: the core without a window, for support and for load benchmarks.
 int main(int argc, char** argv)
 {
+    restartWithHugePageHeap(argv);
     pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");

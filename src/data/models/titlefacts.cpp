@@ -2,27 +2,28 @@
 
 #include "data/models/channelnaming.h"
 
-void TitleFacts::follow(const QString& title) const
+TitleFacts::Facts& TitleFacts::follow(const QString& title) const
 {
-    if (title.constData() == m_title.constData() && title.size() == m_title.size())
-        return;
-    m_title = title;
-    m_tags.reset();
-    m_quality.reset();
+    if (!m_facts)
+        m_facts = std::make_unique<Facts>();
+    else if (title.constData() == m_facts->title.constData() && title.size() == m_facts->title.size())
+        return *m_facts;
+    *m_facts = Facts{title, std::nullopt, std::nullopt};
+    return *m_facts;
 }
 
 const TitleTags& TitleFacts::tags(const QString& title) const
 {
-    follow(title);
-    if (!m_tags)
-        m_tags = TitleTags::of(title);
-    return *m_tags;
+    Facts& facts = follow(title);
+    if (!facts.tags)
+        facts.tags = TitleTags::of(title);
+    return *facts.tags;
 }
 
 ChannelQuality TitleFacts::quality(const QString& title) const
 {
-    follow(title);
-    if (!m_quality)
-        m_quality = ChannelNaming::qualityOf(title);
-    return *m_quality;
+    Facts& facts = follow(title);
+    if (!facts.quality)
+        facts.quality = ChannelNaming::qualityOf(title);
+    return *facts.quality;
 }

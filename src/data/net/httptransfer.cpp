@@ -18,6 +18,8 @@ bool HttpTransferEnd::isConnectionError() const
 
 namespace {
 
+constexpr qint64 readBufferBytes = 1 << 20;
+
 // Watches one reply: time limits, headers, chunks. Lives for one transfer.
 class TransferWatch : public QObject
 {
@@ -29,6 +31,9 @@ public:
             startTimer(m_wholeTimer, *m_limits.whole);
         if (m_limits.headers)
             startTimer(m_headersTimer, *m_limits.headers);
+        // Without a bound Qt reads the socket as fast as it fills, and a listing body that arrives faster
+        // than it is compressed piles up in memory (over 100 MB for a big one on a fast line).
+        reply->setReadBufferSize(readBufferBytes);
         connect(reply, &QNetworkReply::metaDataChanged, this, &TransferWatch::takeHeaders);
         connect(reply, &QNetworkReply::readyRead, this, &TransferWatch::takeChunk);
         connect(&m_inactivityTimer, &QTimer::timeout, this, &TransferWatch::timeOut);

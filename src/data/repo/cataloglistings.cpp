@@ -7,12 +7,50 @@
 #include "data/models/series.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr qsizetype progressEvery = 2000;
+
+// Short values that repeat all over a listing (category ids, file types) are kept once and shared by
+// every record that carries them: a string each would be a sizeable part of a big listing's memory.
+class RepeatedTexts
+{
+public:
+    void share(std::optional<QString>& text)
+    {
+        if (!text || text->size() > maxLength)
+            return;
+        if (const auto seen = m_seen.constFind(*text); seen != m_seen.cend())
+            *text = *seen;
+        else if (m_seen.size() < maxDistinct)
+            m_seen.insert(*text);
+    }
+
+private:
+    static constexpr qsizetype maxLength = 32;
+    static constexpr qsizetype maxDistinct = 8192;
+    QSet<QString> m_seen;
+};
+
+void shareRepeated(Channel& channel, RepeatedTexts& texts)
+{
+    texts.share(channel.categoryId);
+}
+
+void shareRepeated(Movie& movie, RepeatedTexts& texts)
+{
+    texts.share(movie.categoryId);
+    texts.share(movie.containerExtension);
+}
+
+void shareRepeated(Series& series, RepeatedTexts& texts)
+{
+    texts.share(series.categoryId);
+}
 
 QCoro::Task<Result<void>> runDownload(std::shared_ptr<CatalogContext> context, QString key, MediaKind kind)
 {
@@ -103,7 +141,8 @@ QCoro::Task<Result<SharedList<T>>> parse(std::shared_ptr<CatalogContext> context
     QElapsedTimer elapsed;
     elapsed.start();
     context->publish(CatalogLoadProgress::parsing(0));
-    auto records = std::make_shared<std::deque<T>>();
+    auto records = std::make_shared<RecordList<T>>();
+    RepeatedTexts repeated;
     qint64 unusable = 0;
     bool stopped = false;
     auto stream = streamJsonObjects(context->store.cacheFile(name), [&](simdjson::dom::object object) {
@@ -116,6 +155,7 @@ QCoro::Task<Result<SharedList<T>>> parse(std::shared_ptr<CatalogContext> context
             ++unusable;
             return true;
         }
+        shareRepeated(*record, repeated);
         records->push_back(std::move(*record));
         if (records->size() % progressEvery == 0)
             context->publish(CatalogLoadProgress::parsing(qint64(records->size())));

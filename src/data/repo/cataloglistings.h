@@ -4,17 +4,16 @@
 #include "core/result.h"
 #include "data/models/mediakind.h"
 #include "data/repo/catalogcontext.h"
+#include "data/repo/recordlist.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <memory>
 #include <optional>
-#include <deque>
 
-// A listing held once and shared by every screen that shows it. A deque, because it grows without
-// moving what it holds: a vector's doubling needs up to three times the records' size at its peak.
+// A listing held once and shared by every screen that shows it.
 template <typename T>
-using SharedList = std::shared_ptr<const std::deque<T>>;
+using SharedList = std::shared_ptr<const RecordList<T>>;
 
 // The three big listings: downloaded as gzip files, parsed as a stream, rewritten as a compact
 // cache of the fields the program uses, served from cache at once and refreshed in the background

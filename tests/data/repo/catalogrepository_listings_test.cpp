@@ -12,7 +12,7 @@ template <typename T>
 SharedList<T> valueOf(const Result<SharedList<T>>& result)
 {
     EXPECT_TRUE(result.isOk()) << result.toString().toStdString();
-    return result.isOk() ? result.value() : std::make_shared<const std::deque<T>>();
+    return result.isOk() ? result.value() : std::make_shared<const RecordList<T>>();
 }
 
 } // namespace
