@@ -74,19 +74,19 @@ void Logger::clear()
     Q_EMIT changed();
 }
 
-void Logger::setSecret(const QString& secret)
+void Logger::setSecrets(const QStringList& secrets)
 {
     m_secretForms.clear();
-    if (secret.isEmpty())
-        return;
-    m_secretForms << secret;
-    // How the secret looks inside a logged address or form body.
-    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(secret));
-    const QString encodedLower = encoded.toLower();
-    const QString formEncoded = QString::fromLatin1(QUrl::toPercentEncoding(secret, " ")).replace(u' ', u'+');
-    for (const QString& form : {encoded, encodedLower, formEncoded})
-        if (!m_secretForms.contains(form))
-            m_secretForms << form;
+    for (const QString& secret : secrets) {
+        if (secret.isEmpty())
+            continue;
+        // How the secret looks inside a logged address or form body.
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(secret));
+        const QString formEncoded = QString::fromLatin1(QUrl::toPercentEncoding(secret, " ")).replace(u' ', u'+');
+        for (const QString& form : {secret, encoded, encoded.toLower(), formEncoded})
+            if (!m_secretForms.contains(form))
+                m_secretForms << form;
+    }
     // Longest first, so a shorter form never leaves part of a longer one behind.
     std::sort(m_secretForms.begin(), m_secretForms.end(),
               [](const QString& a, const QString& b) { return a.size() > b.size(); });

@@ -28,7 +28,7 @@ struct LogEntry
 QString logLevelName(LogLevel level);
 
 // The process-wide log: the last 500 entries, echoed to the console (all but debug). Knows the
-// connected playlist's password and masks it in every entry, so it never reaches any output.
+// connected playlist's secrets and masks them in every entry, so they never reach any output.
 // Lives on the event-loop thread; messages from other threads are queued to it by the Qt router.
 class Logger : public QObject
 {
@@ -49,8 +49,9 @@ public:
     int revision() const { return m_revision; }
     void clear();
 
-    // The password to keep out of every entry; an empty text stops masking.
-    void setSecret(const QString& secret);
+    // The texts to keep out of every entry from now on, in place of the ones before; an empty list
+    // stops masking.
+    void setSecrets(const QStringList& secrets);
     QString masked(QString text) const;
 
     // Whether entries are printed to the console (tests turn it off to keep output readable).

@@ -7,6 +7,7 @@
 #include "data/repo/userdatarepository.h"
 #include "data/repo/viewerrepository.h"
 
+#include <QMetaEnum>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -84,6 +85,7 @@ void Session::setPhase(Phase phase)
     if (m_disposed)
         return;
     m_phase = phase;
+    log().info(u"session"_s, u"phase "_s + QString::fromLatin1(QMetaEnum::fromType<Phase>().valueToKey(int(phase))));
     Q_EMIT changed();
 }
 
@@ -191,8 +193,8 @@ QCoro::Task<void> Session::use(Profile profile)
     m_account.reset();
     m_failure.reset();
     setPhase(Phase::connecting);
-    // From here on the client may put request details into the log; the password must not show.
-    log().setSecret(profile.password);
+    // From here on the client may put request details into the log; the credentials must not show.
+    log().setSecrets(profile.secrets());
 
     std::unique_ptr<PlaylistClient> client = clientFor(profile);
     auto signIn = client->authenticate();

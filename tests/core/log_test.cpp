@@ -12,9 +12,9 @@ protected:
     void SetUp() override
     {
         log().clear();
-        log().setSecret({});
+        log().setSecrets({});
     }
-    void TearDown() override { log().setSecret({}); }
+    void TearDown() override { log().setSecrets({}); }
 };
 
 TEST_F(LogTest, RingKeepsTheLast500AndCountsRevisions)
@@ -61,15 +61,20 @@ TEST_F(LogTest, TextFormShowsMillisecondsAndMicrosecondsWhenPresent)
 
 TEST_F(LogTest, SecretIsMaskedInMessagesAndErrorsInEveryForm)
 {
-    log().setSecret(u"p@ss word/1"_s);
+    log().setSecrets({u"p@ss word/1"_s, u"t0ken"_s, {}});
     log().warn(u"xtream"_s, u"GET http://h/player_api.php?username=u&password=p%40ss%20word%2F1 failed"_s);
     log().error(u"xtream"_s, u"refused for p@ss word/1 and p%40ss+word%2F1"_s);
+    log().info(u"m3u"_s, u"GET http://h/get.php?token=t0ken"_s);
     for (const LogEntry& entry : log().entries()) {
         const QString text = entry.toText();
         EXPECT_FALSE(text.contains(u"p@ss"_s)) << text.toStdString();
         EXPECT_FALSE(text.contains(u"p%40ss"_s)) << text.toStdString();
+        EXPECT_FALSE(text.contains(u"t0ken"_s)) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf16(Logger::mask))) << text.toStdString();
     }
+    log().setSecrets({});
+    log().info(u"m3u"_s, u"t0ken"_s);
+    EXPECT_EQ(log().entries().back().message, u"t0ken"_s);
 }
 
 TEST_F(LogTest, QtMessagesAreRoutedUnderTheToolkitTag)

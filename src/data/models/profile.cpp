@@ -4,6 +4,8 @@
 #include "data/models/jsontext.h"
 #include "data/secrets/passwordvault.h"
 
+#include <QUrlQuery>
+
 using namespace Qt::StringLiterals;
 
 Profile Profile::copyWith(const Changes& changes) const
@@ -21,6 +23,20 @@ QString Profile::redacted() const
 {
     const int port = baseUrl.port(baseUrl.scheme() == u"https" ? 443 : 80);
     return name + u" <"_s + baseUrl.host() + u':' + QString::number(port) + u'>';
+}
+
+QStringList Profile::secrets() const
+{
+    QStringList secrets;
+    if (!password.isEmpty())
+        secrets << password;
+    if (kind == PlaylistKind::m3u) {
+        static const QStringList credentialKeys = {u"password"_s, u"pass"_s, u"pwd"_s, u"token"_s};
+        for (const auto& [key, value] : QUrlQuery(baseUrl).queryItems(QUrl::FullyDecoded))
+            if (credentialKeys.contains(key, Qt::CaseInsensitive) && !value.isEmpty() && !secrets.contains(value))
+                secrets << value;
+    }
+    return secrets;
 }
 
 std::optional<Profile> Profile::fromJson(const Json& json, const PasswordVault& vault)

@@ -45,6 +45,9 @@ struct Profile
     QDateTime lastActivity() const { return lastUsedAt.value_or(createdAt); }
     // "name <host:port>" for logs; never the user name or password.
     QString redacted() const;
+    // What the log must never show while this playlist is connected: the password, and for an M3U
+    // link the credential values in its query, which often differ from the stored password.
+    QStringList secrets() const;
 
     // Absent without an id or a base address with a scheme. A password the vault cannot open
     // reads as empty.

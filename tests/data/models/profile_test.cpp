@@ -174,6 +174,20 @@ TEST_F(ProfileTest, redactedForm)
     EXPECT_EQ(p.redacted(), u"Living room <plain.example.com:80>"_s);
 }
 
+TEST_F(ProfileTest, secretsForTheLog)
+{
+    Profile xtream = sample();
+    xtream.baseUrl = QUrl(u"http://tv.example.com/?password=not-a-secret-here"_s);
+    EXPECT_EQ(xtream.secrets(), QStringList{xtream.password});
+    Profile m3u = sample();
+    m3u.kind = PlaylistKind::m3u;
+    m3u.password.clear();
+    m3u.baseUrl = QUrl(u"http://h/get.php?username=ann&Password=s%26cret%20x&type=m3u&token=&pwd=p2"_s);
+    EXPECT_EQ(m3u.secrets(), (QStringList{u"s&cret x"_s, u"p2"_s}));
+    m3u.baseUrl = QUrl(u"http://h/list.m3u"_s);
+    EXPECT_TRUE(m3u.secrets().isEmpty());
+}
+
 TEST_F(ProfileTest, copyWithChangesOnlyTheEditableFields)
 {
     const Profile p = sample();
