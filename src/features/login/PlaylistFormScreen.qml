@@ -19,7 +19,19 @@ Page {
         firstRun: screen.firstRun
         onCloseRequested: screen.closed()
     }
-    Component.onCompleted: if (profileId.length > 0) model.editProfile(profileId)
+    Component.onCompleted: {
+        if (profileId.length > 0)
+            model.editProfile(profileId)
+        // The keyboard starts in the first field, so a pasted link needs no click first; later,
+        // once the views that hold the form have settled their own focus.
+        Qt.callLater(() => serverField.forceActiveFocus())
+    }
+
+    // Enter in any field submits, as in the password field; nothing while a test runs.
+    function submit() {
+        if (!model.busy)
+            model.submitFromQml()
+    }
 
     Label {
         id: title
@@ -93,12 +105,14 @@ Page {
                 }
             }
             TextField {
+                id: serverField
                 objectName: "serverField"
                 Layout.fillWidth: true
                 placeholderText: screen.model.m3u ? qsTrId("login.playlistUrl") : qsTrId("login.server")
                 inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoPredictiveText
                 text: screen.model.server
                 onTextEdited: screen.model.server = text
+                onAccepted: screen.submit()
             }
             Label {
                 objectName: "serverError"
@@ -125,6 +139,7 @@ Page {
                 inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                 text: screen.model.username
                 onTextEdited: screen.model.username = text
+                onAccepted: screen.submit()
             }
             Label {
                 visible: !screen.model.m3u && screen.model.usernameError.length > 0
@@ -142,7 +157,7 @@ Page {
                     inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase | Qt.ImhSensitiveData
                     text: screen.model.password
                     onTextEdited: screen.model.password = text
-                    onAccepted: if (!screen.model.busy) screen.model.submitFromQml()
+                    onAccepted: screen.submit()
                 }
                 ToolButton {
                     objectName: "passwordToggle"
@@ -163,6 +178,7 @@ Page {
                 placeholderText: qsTrId("login.name")
                 text: screen.model.name
                 onTextEdited: screen.model.name = text
+                onAccepted: screen.submit()
             }
             Label {
                 objectName: "failureNote"

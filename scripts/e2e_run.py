@@ -1,0 +1,482 @@
+#!/usr/bin/env python3
+"""Drives the real application under a private Xvfb against the fake panel, with the keyboard only,
+as a new user would: first start, pasting an Xtream API link, connecting, a restart that reconnects,
+the failure view and the playlists screen, an M3U link, and the form in German and Arabic.
+
+Each step is checked by the application's log (phase lines), the panel's request log and the store
+folder; a screenshot of each step goes to the artifacts folder. Called by scripts/e2e."""
+
+import argparse
+import ctypes
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+WIDTH, HEIGHT = 1280, 800
+WINDOW_TITLE = "Talvero Ondril"
+# Sign-ins answer after a moment so the busy form and the connecting page stay long enough to be
+# photographed; the delay is the panel's, so the checks never depend on it.
+SIGN_IN_DELAY_MS = 1500
+
+
+class StepFailed(Exception):
+    pass
+
+
+class Run:
+    def __init__(self, build, shots, keep):
+        self.build = build
+        self.shots = shots
+        self.keep = keep
+        self.work = tempfile.mkdtemp(prefix="ondril-e2e-")
+        self.children = []
+        self.display = None
+        self.panel = None
+        self.base = None
+        self.app = None
+        self.app_log = None
+        self.shot_no = 0
+        self.step = "start"
+
+    # ---- processes -------------------------------------------------------------------------
+
+    def spawn(self, args, **kw):
+        proc = subprocess.Popen(args, **kw)
+        self.children.append(proc)
+        return proc
+
+    def stop(self, proc, timeout=5):
+        if proc is None or proc.poll() is not None:
+            return
+        proc.terminate()
+        try:
+            proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+    def cleanup(self):
+        for proc in reversed(self.children):
+            self.stop(proc)
+        if not self.keep:
+            shutil.rmtree(self.work, ignore_errors=True)
+
+    def start_xvfb(self):
+        read_fd, write_fd = os.pipe()
+        self.spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
+                    "-nolisten", "tcp", "-noreset"], pass_fds=[write_fd], stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        deadline = time.time() + 10
+        while not number.endswith(b"\n") and time.time() < deadline:
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_fd)
+        if not number.strip():
+            raise StepFailed("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+
+    def start_panel(self):
+        scenario = {
+            "seed": 2024,
+            "accounts": [{"username": "demo", "password": "demo", "state": "active",
+                          "max_connections": 2, "message": "Welcome to the Talvero Ondril demo"}],
+            "sizes": {"live": 300, "vod": 240, "series": 80,
+                      "live_categories": 14, "vod_categories": 10, "series_categories": 8},
+            "playlists": [{"path": "/playlist.m3u", "channels": 60}],
+        }
+        path = os.path.join(self.work, "scenario.json")
+        with open(path, "w") as f:
+            json.dump(scenario, f)
+        ready = open(os.path.join(self.work, "panel.ready"), "w+")
+        self.panel = self.spawn([os.path.join(self.build, "tools/fake-panel/fake-panel"), "--port", "0",
+                                 "--scenario", path], stdout=ready, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            ready.seek(0)
+            line = ready.readline()
+            if line.endswith("\n"):
+                self.base = json.loads(line)["base_url"]
+                self.set_faults(self.delayed_sign_ins())
+                return
+            if self.panel.poll() is not None:
+                break
+            time.sleep(0.05)
+        raise StepFailed("the fake panel did not start")
+
+    # ---- the panel -------------------------------------------------------------------------
+
+    def control(self, what, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(self.base + "/_control/" + what, data=data,
+                                         method="GET" if body is None else "POST")
+        with urllib.request.urlopen(request, timeout=5) as answer:
+            return json.loads(answer.read() or b"null")
+
+    def set_faults(self, faults):
+        self.control("faults", faults)
+
+    @staticmethod
+    def delayed_sign_ins():
+        return [{"action": "auth", "delay_ms": SIGN_IN_DELAY_MS, "name": "slow sign-in"},
+                {"path": "/playlist.m3u", "delay_ms": SIGN_IN_DELAY_MS, "name": "slow playlist"}]
+
+    def requests(self):
+        answer = self.control("requests")
+        return answer["requests"] if isinstance(answer, dict) else answer
+
+    def sign_ins(self):
+        return [r for r in self.requests() if r.get("action") == "auth"]
+
+    def playlist_fetches(self):
+        return [r for r in self.requests() if r.get("path") == "/playlist.m3u"]
+
+    # ---- the application -------------------------------------------------------------------
+
+    def folders(self, name):
+        root = os.path.join(self.work, name)
+        env = {}
+        for key in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
+            env[key] = os.path.join(root, key.split("_")[1].lower())
+            os.makedirs(env[key], exist_ok=True)
+        return env
+
+    def launch(self, folders, label, lang="en_US.UTF-8"):
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG"))}
+        env.update(folders)
+        env.update({
+            "DISPLAY": self.display,
+            "QT_QPA_PLATFORM": "xcb",
+            "LC_ALL": lang,
+            "XDG_RUNTIME_DIR": os.path.join(self.work, "runtime"),
+            # The debug build's leak report at exit is noise here; the sanitizer tests cover leaks.
+            "ASAN_OPTIONS": "detect_leaks=0",
+        })
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+        self.app_log = os.path.join(self.work, f"app-{label}.log")
+        log = open(self.app_log, "w")
+        self.app = self.spawn([os.path.join(self.build, "src/app/ondril")], env=env,
+                              stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        self.window = self.wait_for(self.find_window, 30, "the main window did not appear")
+        # Without a window manager nothing gives the window the keyboard: take it as a desktop would.
+        # The pointer goes to a corner so no hover look shows in the screenshots.
+        self.xdotool("windowfocus", "--sync", self.window)
+        self.xdotool("mousemove", str(WIDTH - 1), str(HEIGHT - 1))
+        # The root stays black until the first frame; the theme's surface is never pure black.
+        self.wait_for(lambda: any(self.grab()), 30, "the window was never drawn")
+
+    def find_window(self):
+        if self.app.poll() is not None:
+            raise StepFailed(f"the application exited with code {self.app.returncode}")
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{WINDOW_TITLE}$"],
+                             env=self.xenv(), capture_output=True, text=True).stdout.split()
+        return out[0] if out else None
+
+    def close_app(self):
+        """Closes the window as the window manager's close button does, and waits for the exit."""
+        send_delete_window(self.display, int(self.window))
+        try:
+            code = self.app.wait(20)
+        except subprocess.TimeoutExpired:
+            raise StepFailed("the application did not quit after its window was closed")
+        if code != 0:
+            raise StepFailed(f"the application quit with code {code}")
+        self.app = None
+
+    def log_text(self):
+        with open(self.app_log, errors="replace") as f:
+            return f.read()
+
+    def wait_log(self, pattern, timeout=30, what=None):
+        regex = re.compile(pattern)
+
+        def seen():
+            if self.app is not None and self.app.poll() is not None:
+                raise StepFailed(f"the application exited with code {self.app.returncode}")
+            return regex.search(self.log_text())
+
+        return self.wait_for(seen, timeout, what or f"the log never said /{pattern}/")
+
+    def phases(self):
+        return re.findall(r"\] session: phase (\w+)", self.log_text())
+
+    # ---- X ---------------------------------------------------------------------------------
+
+    def xenv(self):
+        return dict(os.environ, DISPLAY=self.display)
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.xenv(), check=True, capture_output=True)
+
+    def keys(self, *keys):
+        for key in keys:
+            self.xdotool("key", "--clearmodifiers", key)
+            time.sleep(0.08)
+
+    def paste(self, text):
+        """Puts the text on the clipboard as another program would, then presses ctrl+v."""
+        owner = self.spawn(["xclip", "-selection", "clipboard", "-quiet", "-i"], env=self.xenv(),
+                           stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        owner.stdin.write(text.encode())
+        owner.stdin.close()
+        time.sleep(0.2)
+        self.keys("ctrl+v")
+        time.sleep(0.2)
+        self.stop(owner)
+
+    def grab(self):
+        """The screen's pixels (RGB bytes)."""
+        ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.xenv(),
+                             check=True, capture_output=True).stdout
+        # P6 header: magic, width, height, maximum, each followed by one white-space byte.
+        fields, at = [], 0
+        while len(fields) < 4:
+            while ppm[at:at + 1].isspace():
+                at += 1
+            start = at
+            while not ppm[at:at + 1].isspace():
+                at += 1
+            fields.append(ppm[start:at])
+        return ppm[at + 1:]
+
+    def shot(self, name):
+        self.shot_no += 1
+        path = os.path.join(self.shots, f"e2e-{self.shot_no:02d}-{name}.png")
+        subprocess.run(["import", "-window", "root", path], env=self.xenv(), check=True,
+                       capture_output=True)
+        return path
+
+    # ---- helpers ---------------------------------------------------------------------------
+
+    @staticmethod
+    def wait_for(check, timeout, message):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            value = check()
+            if value:
+                return value
+            time.sleep(0.05)
+        raise StepFailed(message)
+
+    def settle(self, longest=2.0):
+        """Waits until two grabs 120 ms apart match: transitions and fades are over. A blinking
+        text cursor can keep that from happening; then it gives up after `longest` seconds."""
+        deadline = time.time() + longest
+        last = self.grab()
+        while time.time() < deadline:
+            time.sleep(0.12)
+            now = self.grab()
+            if now == last:
+                return now
+            last = now
+        return last
+
+    def begin(self, step):
+        self.step = step
+        print(f"e2e: {step}", flush=True)
+
+
+def send_delete_window(display, window):
+    """Sends WM_DELETE_WINDOW, the polite close request a window manager sends."""
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                    ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    dpy = x.XOpenDisplay(display.encode())
+    if not dpy:
+        raise StepFailed(f"cannot open display {display}")
+    try:
+        event = Event()
+        event.client.type = 33  # ClientMessage
+        event.client.window = window
+        event.client.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        event.client.format = 32
+        event.client.data[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        event.client.data[1] = 0  # CurrentTime
+        x.XSendEvent(dpy, window, 0, 0, ctypes.byref(event))
+        x.XFlush(dpy)
+    finally:
+        x.XCloseDisplay(dpy)
+
+
+def store_files(folders):
+    found = []
+    for root, _, files in os.walk(folders["XDG_DATA_HOME"]):
+        found += [os.path.join(root, f) for f in files]
+    return found
+
+
+def expect(condition, message):
+    if not condition:
+        raise StepFailed(message)
+
+
+def scenario(run):
+    # "Starting up" lasts only while the store opens, which ends before the first frame on a new
+    # folder; the log shows the root went from starting straight to the form.
+    run.begin("first start: the first-run form")
+    xtream = run.folders("xtream")
+    run.launch(xtream, "first")
+    run.wait_log(r"session: phase needsProfile", what="the first-run form never came (no needsProfile phase)")
+    expect(run.phases() == ["needsProfile"], f"unexpected phases before the form: {run.phases()}")
+    run.settle()
+    run.shot("first-run-form")
+
+    run.begin("Enter on the empty form marks the fields and sends nothing")
+    run.keys("Return")
+    run.settle()
+    run.shot("form-field-errors")
+    expect(not run.sign_ins(), "an empty form sent a sign-in")
+
+    run.begin("paste the Xtream API link; the credentials move into their fields; Enter connects")
+    port = run.base.rsplit(":", 1)[1]
+    run.paste(f"http://127.0.0.1:{port}/player_api.php?username=demo&password=demo")
+    run.shot("api-link-pasted")
+    run.keys("Return")
+    run.wait_for(lambda: run.control("stats").get("api_in_flight", 0) >= 1, 10,
+                 "Enter sent no sign-in: the pasted link's credentials did not reach their fields")
+    run.shot("form-busy")
+
+    run.begin("Connecting to …, then ready")
+    run.wait_log(r"session: phase connecting", what="the session never started connecting")
+    run.settle()
+    run.shot("connecting")
+    run.wait_log(r"session: connected to ", what="the session never connected")
+    run.wait_log(r"session: phase ready")
+    run.settle()
+    run.shot("ready")
+    signs = run.sign_ins()
+    expect(len(signs) == 2, f"expected the form's test sign-in and the session's, saw {len(signs)}")
+    expect(all(r["credentials"] == "ok" for r in signs), "a sign-in was sent with wrong credentials")
+    expect(all("/player_api.php" == r["path"] for r in signs), "the sign-in went to an unexpected path")
+    files = store_files(xtream)
+    expect(any(os.path.basename(f).startswith("profiles") for f in files),
+           f"no saved playlists in the store folder: {files}")
+
+    run.begin("quit and start again: reconnects without the form")
+    run.close_app()
+    run.launch(xtream, "restart")
+    run.wait_log(r"session: phase connecting", what="the restart did not reconnect")
+    run.settle()
+    run.shot("restart-connecting")
+    run.wait_log(r"session: phase ready", what="the restart did not become ready")
+    run.settle()
+    run.shot("restart-ready")
+    expect(run.phases() == ["connecting", "ready"], f"the restart went through {run.phases()}")
+    expect(len(run.sign_ins()) == 3, "the restart did not sign in exactly once")
+
+    run.begin("a server failure: the failure view, then the playlists screen by keyboard")
+    run.close_app()
+    run.set_faults([{"action": "auth", "status": 503, "name": "panel down"}])
+    run.launch(xtream, "failure")
+    run.wait_log(r"session: connection failed", what="the failure never showed")
+    run.settle()
+    expect("503" in run.log_text(), "the failure was not the panel's 503")
+    failure_view = run.grab()
+    run.shot("failure-view")
+    # Tab to "Try again", Tab to "Playlists", Space opens the playlists screen.
+    run.keys("Tab", "Tab", "space")
+    expect(run.settle() != failure_view, "Space on Playlists did not open the playlists screen")
+    run.shot("playlists-screen")
+    run.keys("Tab")
+    run.settle()
+    run.shot("playlists-focus")
+    run.close_app()
+    run.set_faults(run.delayed_sign_ins())
+
+    run.begin("a fresh folder: an M3U link works the same way")
+    m3u = run.folders("m3u")
+    run.launch(m3u, "m3u")
+    run.wait_log(r"session: phase needsProfile")
+    run.settle()
+    before = len(run.playlist_fetches())
+    # From the link field, Shift+Tab reaches "M3U link" in the kind selector; Space picks it.
+    run.keys("shift+Tab", "space", "Tab")
+    run.settle()
+    run.shot("m3u-form")
+    run.paste(f"http://127.0.0.1:{port}/playlist.m3u")
+    run.keys("Return")
+    run.wait_log(r"session: phase connecting", what="the M3U link did not connect")
+    run.settle()
+    run.shot("m3u-connecting")
+    run.wait_log(r"session: phase ready", what="the M3U playlist never became ready")
+    run.settle()
+    run.shot("m3u-ready")
+    fetched = run.playlist_fetches()[before:]
+    expect(len(fetched) == 2, f"expected the form's test and the session's fetch of the link, saw {len(fetched)}")
+    expect(all(r["status"] == 200 for r in fetched), "a fetch of the M3U link failed")
+    run.close_app()
+
+    for lang, code in (("de_DE.UTF-8", "de"), ("ar_EG.UTF-8", "ar")):
+        run.begin(f"the first-run form in {code}")
+        run.launch(run.folders(f"lang-{code}"), code, lang=lang)
+        run.wait_log(r"session: phase needsProfile")
+        run.settle()
+        run.shot(f"first-run-form-{code}")
+        run.keys("Return")
+        run.settle()
+        run.shot(f"form-field-errors-{code}")
+        run.close_app()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--shots", required=True)
+    parser.add_argument("--keep", action="store_true", help="keep the temporary folder with the logs")
+    args = parser.parse_args()
+    os.makedirs(args.shots, exist_ok=True)
+    for old in os.listdir(args.shots):
+        if old.startswith("e2e-") and old.endswith(".png"):
+            os.remove(os.path.join(args.shots, old))
+
+    run = Run(os.path.abspath(args.build), os.path.abspath(args.shots), args.keep)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    started = time.time()
+    try:
+        run.start_xvfb()
+        run.start_panel()
+        scenario(run)
+        print(f"e2e: passed in {time.time() - started:.0f} s; screenshots in {args.shots}")
+        return 0
+    except StepFailed as failure:
+        print(f"e2e: FAILED at step '{run.step}': {failure}", file=sys.stderr)
+        if run.display:
+            try:
+                print(f"e2e: screenshot of the failing state: {run.shot('FAILED')}", file=sys.stderr)
+            except Exception:
+                pass
+        if run.app_log and os.path.exists(run.app_log):
+            print("e2e: last lines of the application's log:", file=sys.stderr)
+            print("\n".join(run.log_text().splitlines()[-30:]), file=sys.stderr)
+        return 1
+    finally:
+        run.cleanup()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
