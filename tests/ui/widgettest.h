@@ -34,8 +34,6 @@ protected:
         view->engine()->addImportPath(QStringLiteral("qrc:/"));
         if (prepare)
             prepare(*view->engine());
-        // The texts first, so qsTrId() finds them from the first binding on.
-        view->engine()->singletonInstance<QObject*>(qmlTypeId("Ondril.Ui", 1, 0, "Texts"));
         QQmlComponent component(view->engine());
         component.setData("import QtQuick\nimport QtQuick.Controls\nimport Ondril.Ui\n" + qml,
                           QUrl(QStringLiteral("qrc:/test/Widget.qml")));
@@ -44,6 +42,7 @@ protected:
         ASSERT_TRUE(root);
         view->setContent(QUrl(), nullptr, root);
         view->resize(size);
+        root->setSize(size);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }

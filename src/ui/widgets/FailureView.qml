@@ -67,7 +67,7 @@ Item {
                 objectName: "secondaryButton"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.hasSecondary
-                text: root.secondaryLabel.length > 0 ? root.secondaryLabel : qsTrId("common.back")
+                text: { Texts.code; return root.secondaryLabel.length > 0 ? root.secondaryLabel : qsTrId("common.back") }
                 onClicked: root.secondary()
             }
         }

@@ -9,7 +9,7 @@ TextButton {
     id: button
     property Session session
     iconName: "language"
-    text: choice.chosenCode.length > 0 ? choice.chosenName : qsTrId("settings.themeSystem")
+    text: { Texts.code; return choice.chosenCode.length > 0 ? choice.chosenName : qsTrId("settings.themeSystem") }
     onClicked: dialog.open()
 
     LanguageChoice {
@@ -28,10 +28,21 @@ TextButton {
         title: qsTrId("settings.interfaceLanguage")
         padding: 8
         topPadding: 0
+        bottomPadding: 16
 
         background: Rectangle {
             radius: 28
             color: Theme.containerHigh
+        }
+        // The title on the dialog's own surface (the style's header brings a fill of its own).
+        header: Label {
+            objectName: "languageDialogTitle"
+            text: dialog.title
+            padding: 24
+            bottomPadding: 12
+            font.pixelSize: 22
+            color: Theme.foreground
+            elide: Text.ElideRight
         }
 
         ListView {
