@@ -121,3 +121,21 @@ TEST_F(FocusTest, LongPressRunsTheLongPressActionOnlyWhenThereIsOne)
     EXPECT_EQ(root->property("clicks").toInt(), 1) << "a long press without a long-press action is a click";
     EXPECT_TRUE(find(u"plain"_s)->hasActiveFocus());
 }
+
+TEST_F(FocusTest, ArrowKeysInAListMoveTheFocusAndTheListFollowsToTheAlignment)
+{
+    load(R"(ListView {
+        objectName: "list"; width: 400; height: 300; focus: true
+        model: 50
+        delegate: FocusableItem { objectName: "item" + index; width: 400; height: 60; scrollAlignment: 0.4 }
+    })");
+    root->forceActiveFocus();
+    for (int i = 0; i < 15; ++i) {
+        sendKey(Qt::Key_Down);
+        QTest::qWait(20);
+    }
+    ASSERT_TRUE(spinUntil([&] { return find(u"item15"_s) && find(u"item15"_s)->hasActiveFocus(); }, 2000));
+    // 15 × 60 − (300 − 60) × 0.4
+    EXPECT_TRUE(spinUntil([&] { return std::abs(root->property("contentY").toDouble() - 804) < 0.5; }, 2000))
+        << root->property("contentY").toDouble();
+}

@@ -53,6 +53,20 @@ TEST_F(WidgetTest, SearchFieldReportsOnceAfterTypingPausesAndClearsAtOnce)
     EXPECT_EQ(root->property("searches").toStringList().size(), 2) << "the pending search was cancelled";
 }
 
+TEST_F(WidgetTest, SearchFieldHiddenBeforeTheDelayReportsNothing)
+{
+    load(R"(Item {
+        property var searches: []
+        SearchField { objectName: "search"; width: 300; delay: 220
+                      onSearch: (text) => parent.searches = parent.searches.concat([text]) }
+    })");
+    find(u"search"_s)->forceActiveFocus();
+    QTest::keyClick(view.get(), 'a');
+    find(u"search"_s)->setVisible(false);
+    QTest::qWait(400);
+    EXPECT_TRUE(root->property("searches").toStringList().isEmpty());
+}
+
 TEST_F(WidgetTest, FailureViewShowsTheKindsIconAndTitleAndTryAgainOnlyWhenRetryable)
 {
     struct Case
