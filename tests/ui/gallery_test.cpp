@@ -46,8 +46,11 @@ TEST_F(GalleryTest, TilesButtonsAndStates)
         property string poster
         property bool dark: true
         Binding { target: Theme; property: "dark"; value: dark }
+        TopBar { objectName: "topBar"; width: parent.width; title: "Playlists"; showBack: true
+            ToolButton { contentItem: Icon { name: "add" } } }
+        SnackBar { objectName: "snack" }
         Column {
-            x: 24; y: 24; spacing: 20
+            x: 24; y: 88; spacing: 20
             Row {
                 spacing: 20
                 FocusableItem { objectName: "tile"; width: 120; height: 180
@@ -71,7 +74,7 @@ TEST_F(GalleryTest, TilesButtonsAndStates)
             }
             Row {
                 spacing: 12
-                InputField { width: 260; label: "Server address"; iconName: "dns" }
+                InputField { width: 260; label: "Server address"; iconName: "dns"; hint: "http://example.com:8080" }
                 InputField { width: 260; label: "Username"; iconName: "person"; text: "ann" }
             }
             Row {
@@ -87,6 +90,7 @@ TEST_F(GalleryTest, TilesButtonsAndStates)
     root->setProperty("poster", QUrl::fromLocalFile(file).toString());
     find(u"failure"_s)->setProperty("failure", QVariant::fromValue(Failure(FailureKind::network, u"The server cannot be reached."_s)));
     find(u"tile"_s)->forceActiveFocus();
+    QMetaObject::invokeMethod(find(u"snack"_s), "show", Q_ARG(QVariant, u"Playlist removed"_s), Q_ARG(QVariant, u"Undo"_s));
     ASSERT_TRUE(spinUntil([&] { return valueOf(u"poster"_s, "hasImage").toBool(); }, 5000));
     const auto ringColour = [&] {
         return valueOf(u"focusRing"_s, "border").value<QObject*>()->property("color").value<QColor>();
@@ -103,7 +107,7 @@ TEST_F(GalleryTest, TilesButtonsAndStates)
     EXPECT_NE(shot.pixelColor(corner + QPoint(3, 3)), poster);
     // The focus ring is drawn in the accent along the edge, once its fade-in has run.
     EXPECT_EQ(shot.pixelColor(corner + QPoint(60, 1)), QColor(0xE2, 0x17, 0x1D));
-    EXPECT_EQ(shot.pixelColor(5, 5), QColor(0x0E, 0x11, 0x16)) << "the dark surface";
+    EXPECT_EQ(shot.pixelColor(5, 70), QColor(0x0E, 0x11, 0x16)) << "the dark surface, under the top bar too";
 
     root->setProperty("dark", false);
     grab(u"gallery-light"_s);

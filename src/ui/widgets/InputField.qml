@@ -4,10 +4,12 @@ import Ondril.Ui
 
 // A filled text input: the highest surface container at 35 % opacity, no outline, corners of 12,
 // 16 by 14 inside; its label sits in the box while it is empty and unfocused, and floats above
-// the text otherwise. `iconName` adds a leading icon.
+// the text otherwise (the hint shows only then). `iconName` adds a leading icon.
 TextField {
     id: field
     property string label
+    // Shown in the box once the label has floated up.
+    property string hint
     property string iconName
     // Mirrored in right-to-left languages.
     readonly property bool rtl: LayoutMirroring.enabled
@@ -21,7 +23,7 @@ TextField {
     topInset: 0
     bottomInset: 0
     // The label stands in for the hint until it floats.
-    placeholderText: label.length > 0 && !floating ? "" : placeholderText
+    placeholderText: label.length > 0 && !floating ? "" : hint
     color: Theme.foreground
 
     background: Rectangle {
