@@ -4,9 +4,14 @@
 #include "core/json/jsonelementsplitter.h"
 #include "core/json/utf8streamvalidator.h"
 
+#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QFile>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
 #include <chrono>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -46,18 +51,52 @@ private:
     std::string m_padded;
 };
 
+// The file and its decompression, used by one thread at a time: a pool thread inflates the next chunk
+// while the event loop splits and decodes the current one. Inflating is about a third of the work,
+// and on two cores it no longer adds to the time a listing takes.
+struct InflatingFile
+{
+    explicit InflatingFile(const QString& path) : file(path), reader(&file) {}
+
+    QFile file;
+    GzipReader reader;
+    Utf8StreamValidator utf8;
+};
+
+struct InflatedChunk
+{
+    // Empty at the end, absent on an error.
+    std::optional<QByteArray> bytes;
+    bool validUtf8 = true;
+};
+
+// The worker holds the source too: it outlives a reader that stops early.
+QFuture<InflatedChunk> inflateNext(std::shared_ptr<InflatingFile> source, qsizetype chunkBytes)
+{
+    auto promise = std::make_shared<QPromise<InflatedChunk>>();
+    QFuture<InflatedChunk> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([source, promise, chunkBytes] {
+        InflatedChunk chunk;
+        chunk.bytes = source->reader.next(chunkBytes);
+        if (chunk.bytes && !chunk.bytes->isEmpty())
+            chunk.validUtf8 = source->utf8.add(std::string_view(chunk.bytes->constData(), size_t(chunk.bytes->size())));
+        promise->addResult(std::move(chunk));
+        promise->finish();
+    });
+    return future;
+}
+
 } // namespace
 
 QCoro::Task<Result<void>> streamJsonObjects(QString gzipFilePath,
                                             std::function<bool(simdjson::dom::object)> consumer,
                                             qsizetype chunkBytes)
 {
-    QFile file(gzipFilePath);
-    if (!file.open(QIODevice::ReadOnly))
-        co_return Err{Failures::storage(u"Could not open "_s + gzipFilePath + u": "_s + file.errorString())};
+    const auto source = std::make_shared<InflatingFile>(gzipFilePath);
+    if (!source->file.open(QIODevice::ReadOnly))
+        co_return Err{Failures::storage(u"Could not open "_s + gzipFilePath + u": "_s + source->file.errorString())};
 
-    GzipReader reader(&file);
-    Utf8StreamValidator utf8;
     JsonElementSplitter splitter;
     ElementDecoder decoder;
     const auto onElement = [&](std::string_view text) {
@@ -65,25 +104,27 @@ QCoro::Task<Result<void>> streamJsonObjects(QString gzipFilePath,
         return !object || consumer(*object);
     };
 
+    QFuture<InflatedChunk> pending = inflateNext(source, chunkBytes);
     for (;;) {
-        const std::optional<QByteArray> chunk = reader.next(chunkBytes);
-        if (!chunk) {
-            if (file.error() != QFileDevice::NoError)
+        const InflatedChunk chunk = co_await pending;
+        // The worker is done with the source until the next chunk is asked for.
+        if (!chunk.bytes) {
+            if (source->file.error() != QFileDevice::NoError)
                 co_return Err{
-                    Failures::storage(u"Could not read "_s + gzipFilePath + u": "_s + file.errorString())};
-            co_return Err{Failures::badResponse(reader.errorString())};
+                    Failures::storage(u"Could not read "_s + gzipFilePath + u": "_s + source->file.errorString())};
+            co_return Err{Failures::badResponse(source->reader.errorString())};
         }
-        if (chunk->isEmpty())
+        if (chunk.bytes->isEmpty())
             break;
-        const std::string_view bytes(chunk->constData(), size_t(chunk->size()));
-        if (!utf8.add(bytes))
+        if (!chunk.validUtf8)
             co_return Err{Failures::badResponse(u"The listing is not valid UTF-8"_s)};
-        if (!splitter.addChunk(bytes, onElement))
+        pending = inflateNext(source, chunkBytes);
+        if (!splitter.addChunk(std::string_view(chunk.bytes->constData(), size_t(chunk.bytes->size())), onElement))
             co_return Ok();
         // Let the window draw between chunks.
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     }
-    if (!utf8.finish())
+    if (!source->utf8.finish())
         co_return Err{Failures::badResponse(u"The listing is not valid UTF-8: it ends inside a character"_s)};
     if (!splitter.started())
         co_return Err{Failures::badResponse(StreamJson::formatErrorText())};
