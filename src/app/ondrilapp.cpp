@@ -5,11 +5,6 @@
 #include "ui/uitexts.h"
 
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
-#include <QQmlNetworkAccessManagerFactory>
-#include <QStandardPaths>
-#include <QDir>
 #include <QMetaEnum>
 #include <QPalette>
 #include <QQmlEngine>
@@ -23,24 +18,6 @@ bool systemPrefersDark()
 {
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
-
-// Artwork comes through the engine's network access; a disk cache keeps it across launches.
-class CachedNetworkFactory : public QQmlNetworkAccessManagerFactory
-{
-public:
-    QNetworkAccessManager* create(QObject* parent) override
-    {
-        auto* manager = new QNetworkAccessManager(parent);
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-        if (!folder.isEmpty()) {
-            auto* cache = new QNetworkDiskCache(manager);
-            cache->setCacheDirectory(QDir(folder).filePath(QStringLiteral("artwork")));
-            cache->setMaximumCacheSize(200LL * 1024 * 1024);
-            manager->setCache(cache);
-        }
-        return manager;
-    }
-};
 
 } // namespace
 
@@ -68,8 +45,6 @@ void OndrilApp::attach(QQmlEngine& engine)
 {
     engine.setProperty(appProperty, QVariant::fromValue<QObject*>(this));
     UiTexts::provide(engine, *m_texts);
-    m_networkFactory = std::make_unique<CachedNetworkFactory>();
-    engine.setNetworkAccessManagerFactory(m_networkFactory.get());
 }
 
 OndrilApp* OndrilApp::create(QQmlEngine* engine, QJSEngine*)

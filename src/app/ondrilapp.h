@@ -10,7 +10,6 @@
 #include <memory>
 
 class AppText;
-class QQmlNetworkAccessManagerFactory;
 class QJSEngine;
 class QQmlEngine;
 
@@ -64,6 +63,5 @@ private:
     QLocale m_system;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<AppText> m_texts;
-    std::unique_ptr<QQmlNetworkAccessManagerFactory> m_networkFactory;
     bool m_dark = true;
 };
