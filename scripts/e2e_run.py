@@ -44,6 +44,7 @@ class Run:
         self.app_log = None
         self.shot_no = 0
         self.step = "start"
+        self.warnings = set()
 
     # ---- processes -------------------------------------------------------------------------
 
@@ -163,15 +164,16 @@ class Run:
             "ASAN_OPTIONS": "detect_leaks=0",
         })
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+        self.collect_warnings()
         self.app_log = os.path.join(self.work, f"app-{label}.log")
         log = open(self.app_log, "w")
         self.app = self.spawn([os.path.join(self.build, "src/app/ondril")], env=env,
                               stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         self.window = self.wait_for(self.find_window, 30, "the main window did not appear")
         # Without a window manager nothing gives the window the keyboard: take it as a desktop would.
-        # The pointer goes to a corner so no hover look shows in the screenshots.
+        # The pointer goes to the bottom edge so no hover look shows in the screenshots.
         self.xdotool("windowfocus", "--sync", self.window)
-        self.xdotool("mousemove", str(WIDTH - 1), str(HEIGHT - 1))
+        self.xdotool("mousemove", str(WIDTH // 2), str(HEIGHT - 1))
         # The root stays black until the first frame; the theme's surface is never pure black.
         self.wait_for(lambda: any(self.grab()), 30, "the window was never drawn")
 
@@ -192,6 +194,13 @@ class Run:
         if code != 0:
             raise StepFailed(f"the application quit with code {code}")
         self.app = None
+
+    def collect_warnings(self):
+        """Keeps the QML warnings of the last run (binding loops, missing types) for the summary."""
+        if self.app_log and os.path.exists(self.app_log):
+            for line in self.log_text().splitlines():
+                if "[WARN] qt: qrc:/" in line:
+                    self.warnings.add(line.split("] qt: ", 1)[1])
 
     def log_text(self):
         with open(self.app_log, errors="replace") as f:
@@ -359,11 +368,12 @@ def scenario(run):
     run.keys("Return")
     run.wait_for(lambda: run.control("stats").get("api_in_flight", 0) >= 1, 10,
                  "Enter sent no sign-in: the pasted link's credentials did not reach their fields")
+    time.sleep(0.5)  # the sign-in takes SIGN_IN_DELAY_MS: time for the busy look to be drawn
     run.shot("form-busy")
 
     run.begin("Connecting to …, then ready")
     run.wait_log(r"session: phase connecting", what="the session never started connecting")
-    run.settle()
+    run.settle(longest=0.4)  # the spinner turns: no two frames match
     run.shot("connecting")
     run.wait_log(r"session: connected to ", what="the session never connected")
     run.wait_log(r"session: phase ready")
@@ -381,7 +391,7 @@ def scenario(run):
     run.close_app()
     run.launch(xtream, "restart")
     run.wait_log(r"session: phase connecting", what="the restart did not reconnect")
-    run.settle()
+    run.settle(longest=0.4)  # the spinner turns: no two frames match
     run.shot("restart-connecting")
     run.wait_log(r"session: phase ready", what="the restart did not become ready")
     run.settle()
@@ -421,7 +431,7 @@ def scenario(run):
     run.paste(f"http://127.0.0.1:{port}/playlist.m3u")
     run.keys("Return")
     run.wait_log(r"session: phase connecting", what="the M3U link did not connect")
-    run.settle()
+    run.settle(longest=0.4)  # the spinner turns: no two frames match
     run.shot("m3u-connecting")
     run.wait_log(r"session: phase ready", what="the M3U playlist never became ready")
     run.settle()
@@ -461,6 +471,9 @@ def main():
         run.start_xvfb()
         run.start_panel()
         scenario(run)
+        run.collect_warnings()
+        for warning in sorted(run.warnings):
+            print(f"e2e: QML warning: {warning}")
         print(f"e2e: passed in {time.time() - started:.0f} s; screenshots in {args.shots}")
         return 0
     except StepFailed as failure:

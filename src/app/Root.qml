@@ -73,21 +73,24 @@ StackView {
     // Stands in for the home screen until it exists.
     Component {
         id: ready
-        Column {
+        // The loader sizes its item to the page; the column sits in the middle of it.
+        Item {
             objectName: "temporaryHome"
-            anchors.centerIn: parent
-            spacing: 8
-            Label {
-                objectName: "readyProfileName"
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: App.profileName
-                color: Theme.foreground
-                font.pixelSize: 24
-            }
-            Label {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Temporary page: the home screen is not built yet."
-                color: Theme.muted
+            Column {
+                anchors.centerIn: parent
+                spacing: 8
+                Label {
+                    objectName: "readyProfileName"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: App.profileName
+                    color: Theme.foreground
+                    font.pixelSize: 24
+                }
+                Label {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Temporary page: the home screen is not built yet."
+                    color: Theme.muted
+                }
             }
         }
     }

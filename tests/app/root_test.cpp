@@ -21,6 +21,8 @@ TEST_F(RootTest, FirstStartShowsTheFirstRunFormWithNoWayBack)
     EXPECT_TRUE(shows(u"formHeading"_s));
     EXPECT_FALSE(shows(u"cancelButton"_s));
     EXPECT_FALSE(shows(u"formTitle"_s));
+    // The keyboard starts in the server field, so a link can be pasted at once.
+    EXPECT_TRUE(spinUntil([&] { return find(u"serverField"_s)->hasActiveFocus(); }, 2000));
     // Text on the dark surface is drawn in the light on-surface colour.
     EXPECT_EQ(find(u"formHeading"_s)->property("color").value<QColor>(), AppTheme::dark().onSurface());
 
@@ -145,6 +147,8 @@ TEST_F(RootTest, PlaylistsFromTheFailureScreenRemoveOnlyAfterConfirming)
     ASSERT_TRUE(waitFor(u"profile_a"_s));
     EXPECT_EQ(find(u"rootStack"_s)->property("depth").toInt(), 2);
     ASSERT_TRUE(spinUntil([&] { return !find(u"rootStack"_s)->property("busy").toBool(); }, 2000));
+    // The keyboard moves to the first card.
+    EXPECT_TRUE(spinUntil([&] { return find(u"profile_a"_s)->hasActiveFocus(); }, 2000));
 
     const auto openRemoveDialog = [&] {
         click(u"menu_a"_s);
@@ -166,4 +170,8 @@ TEST_F(RootTest, PlaylistsFromTheFailureScreenRemoveOnlyAfterConfirming)
     ASSERT_TRUE(waitFor(u"profilesEmpty"_s));
     EXPECT_EQ(app->session()->phase(), Session::Phase::needsProfile);
     EXPECT_EQ(textOf(u"emptyMessage"_s), u"No playlists yet."_s);
+
+    // Escape is the back action: the root's own view shows again.
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return find(u"rootStack"_s)->property("depth").toInt() == 1; }, 2000));
 }

@@ -17,6 +17,23 @@ Page {
         onSwitched: if (screen.StackView.view) screen.StackView.view.pop(null)
     }
     Component.onCompleted: model.reloadFromQml()
+    StackView.onActivated: focusList()
+
+    // After the push has settled, or the pressed button that opened the page keeps the keyboard.
+    function focusList() {
+        Qt.callLater(() => {
+            if (screen.StackView.status !== StackView.Active)
+                return
+            // With no list the page itself keeps the keyboard, so Escape still goes back.
+            if (list.visible) {
+                if (list.currentIndex < 0)
+                    list.currentIndex = 0
+                list.forceActiveFocus()
+            }
+            else
+                screen.forceActiveFocus()
+        })
+    }
 
     function openForm(profileId) {
         const page = screen.StackView.view.push(Qt.resolvedUrl("../login/PlaylistFormScreen.qml"),
@@ -27,19 +44,20 @@ Page {
         })
     }
 
-    Rectangle {
-        anchors.fill: parent
-        color: Theme.surface
+    function close() {
+        if (screen.StackView.view && screen.StackView.view.depth > 1)
+            screen.StackView.view.pop()
     }
+    Keys.onEscapePressed: screen.close()
+    Keys.onBackPressed: screen.close()
 
-    Label {
-        id: title
+    background: Rectangle { color: Theme.surface }
+
+    header: TopBar {
         objectName: "profilesTitle"
-        padding: 16
-        text: qsTrId("profiles.title")
-        font.pixelSize: Theme.titleSize
-        color: Theme.foreground
-        font.weight: Font.DemiBold
+        title: qsTrId("profiles.title")
+        showBack: screen.StackView.view !== null && screen.StackView.index > 0
+        onBack: screen.close()
     }
 
     LoadingView {
@@ -61,14 +79,19 @@ Page {
     ListView {
         id: list
         objectName: "profilesList"
-        anchors.fill: parent
-        anchors.topMargin: title.height
-        anchors.margins: 16
+        // One readable column on a wide window.
+        width: Math.min(720, parent.width - 32)
+        height: parent.height
+        anchors.horizontalCenter: parent.horizontalCenter
+        topMargin: 8
         visible: screen.model.loaded && count > 0
         spacing: 8
         model: screen.model
+        keyNavigationEnabled: true
+        // The keyboard starts on the first card once the list is read and the page is shown.
+        onVisibleChanged: screen.focusList()
         // Room so the floating button never hides the last card.
-        footer: Item { height: 88 }
+        footer: Item { height: 96 }
 
         delegate: ItemDelegate {
             id: card
@@ -79,8 +102,22 @@ Page {
             objectName: "profile_" + profileId
             width: ListView.view.width
             height: 72
-            background: Rectangle { radius: Theme.radius; color: Theme.cardFill }
+            leftPadding: 16
+            rightPadding: 8
+            focusPolicy: Qt.StrongFocus
+            // Arrow keys move the list's current card; the keyboard goes with it.
+            focus: ListView.isCurrentItem
+            background: Rectangle {
+                radius: Theme.radius
+                color: card.down ? Qt.rgba(Theme.foreground.r, Theme.foreground.g, Theme.foreground.b, 0.12)
+                     : card.hovered ? Qt.rgba(Theme.foreground.r, Theme.foreground.g, Theme.foreground.b, 0.06)
+                     : Theme.cardFill
+                border.width: card.activeFocus ? 2 : 0
+                border.color: Theme.primary
+            }
             onClicked: if (!card.connected) screen.model.switchFromQml(card.profileId)
+            Keys.onReturnPressed: card.clicked()
+            Keys.onEnterPressed: card.clicked()
 
             contentItem: RowLayout {
                 spacing: 16
@@ -93,28 +130,46 @@ Page {
                     Icon {
                         anchors.centerIn: parent
                         name: card.connected ? "check" : "playlist_play"
+                        size: 22
                         color: card.connected ? Theme.primaryForeground : Theme.foreground
                     }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Label { text: card.name; color: Theme.foreground; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
-                    Label { text: card.subtitle; color: Theme.muted; Layout.fillWidth: true; elide: Text.ElideRight; maximumLineCount: 1 }
+                    Label {
+                        Layout.fillWidth: true
+                        text: card.name
+                        elide: Text.ElideRight
+                        color: Theme.foreground
+                        font.pixelSize: 16
+                        font.weight: Font.DemiBold
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: card.subtitle
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: Theme.muted
+                        font.pixelSize: 13
+                    }
                 }
                 ToolButton {
                     objectName: "menu_" + card.profileId
-                    contentItem: Icon { name: "more_vert" }
+                    focusPolicy: Qt.StrongFocus
+                    contentItem: Icon { name: "more_vert"; color: Theme.muted }
                     onClicked: menu.open()
                     Menu {
                         id: menu
-                        MenuItem {
+                        MenuEntry {
                             objectName: "edit_" + card.profileId
+                            iconName: "edit"
                             text: qsTrId("common.edit")
                             onTriggered: screen.openForm(card.profileId)
                         }
-                        MenuItem {
+                        MenuEntry {
                             objectName: "remove_" + card.profileId
+                            iconName: "delete"
                             text: qsTrId("common.remove")
                             onTriggered: {
                                 removeDialog.profileId = card.profileId
@@ -128,16 +183,34 @@ Page {
         }
     }
 
-    RoundButton {
+    FilledButton {
         objectName: "addPlaylistButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 24
-        highlighted: true
-        radius: Theme.radius
+        iconName: "add"
         text: qsTrId("profiles.add")
-        padding: 16
         onClicked: screen.openForm("")
+    }
+
+    // A menu entry with its icon from the icon font.
+    component MenuEntry: MenuItem {
+        id: entry
+        property string iconName
+        contentItem: Row {
+            spacing: 12
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: entry.iconName
+                size: 20
+                color: Theme.muted
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: entry.text
+                color: Theme.foreground
+            }
+        }
     }
 
     Dialog {
@@ -155,16 +228,15 @@ Page {
             text: Texts.fill(qsTrId("profiles.removeBody"), { name: removeDialog.profileName })
         }
         footer: DialogButtonBox {
-            Button {
+            TextButton {
                 objectName: "removeCancel"
-                flat: true
                 text: qsTrId("common.cancel")
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
-            Button {
+            FilledButton {
                 objectName: "removeConfirm"
-                Material.background: Theme.error
-                Material.foreground: Theme.errorForeground
+                fill: Theme.error
+                ink: Theme.errorForeground
                 text: qsTrId("common.remove")
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
