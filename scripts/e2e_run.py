@@ -8,6 +8,7 @@ folder; a screenshot of each step goes to the artifacts folder. Called by script
 
 import argparse
 import ctypes
+import gzip
 import json
 import os
 import re
@@ -339,6 +340,15 @@ def store_files(folders):
     return found
 
 
+def saved_profiles(folders):
+    """The saved playlists as the store holds them (a gzip JSON list)."""
+    for path in store_files(folders):
+        if os.path.basename(path).startswith("profiles."):
+            with open(path, "rb") as f:
+                return json.loads(gzip.decompress(f.read()))
+    return []
+
+
 def expect(condition, message):
     if not condition:
         raise StepFailed(message)
@@ -383,9 +393,11 @@ def scenario(run):
     expect(len(signs) == 2, f"expected the form's test sign-in and the session's, saw {len(signs)}")
     expect(all(r["credentials"] == "ok" for r in signs), "a sign-in was sent with wrong credentials")
     expect(all("/player_api.php" == r["path"] for r in signs), "the sign-in went to an unexpected path")
-    files = store_files(xtream)
-    expect(any(os.path.basename(f).startswith("profiles") for f in files),
-           f"no saved playlists in the store folder: {files}")
+    saved = saved_profiles(xtream)
+    expect(len(saved) == 1, f"expected one saved playlist, the store holds {len(saved)}")
+    expect(saved[0]["kind"] == "xtream" and saved[0]["baseUrl"] == run.base and saved[0]["username"] == "demo",
+           f"the saved playlist is not the pasted link's: {saved[0]}")
+    expect(saved[0]["password"] not in ("", "demo"), "the password was stored in the clear")
 
     run.begin("quit and start again: reconnects without the form")
     run.close_app()
@@ -412,11 +424,28 @@ def scenario(run):
     run.keys("Tab", "Tab", "space")
     expect(run.settle() != failure_view, "Space on Playlists did not open the playlists screen")
     run.shot("playlists-screen")
-    run.keys("Tab")
-    run.settle()
-    run.shot("playlists-focus")
-    run.close_app()
+
+    run.begin("add a playlist from the playlists screen: a wrong password is refused and nothing is saved")
     run.set_faults(run.delayed_sign_ins())
+    phases = run.phases()
+    # From the first card: its menu, then the add button.
+    run.keys("Tab", "Tab", "space")
+    run.settle()
+    run.shot("add-form")
+    run.xdotool("type", "--delay", "20", run.base)
+    run.keys("Tab")
+    run.xdotool("type", "--delay", "20", "demo")
+    run.keys("Tab")
+    run.xdotool("type", "--delay", "20", "wrong")
+    run.keys("Return")
+    run.wait_for(lambda: any(r["credentials"] == "bad" for r in run.sign_ins()), 10,
+                 "Enter in the password field sent no sign-in")
+    run.wait_for(lambda: run.control("stats").get("api_in_flight", 1) == 0, 10, "the sign-in never ended")
+    run.settle()
+    run.shot("add-form-refused")
+    expect(len(saved_profiles(xtream)) == 1, "a refused playlist was saved")
+    expect(run.phases() == phases, f"a refused test changed the session: {run.phases()[len(phases):]}")
+    run.close_app()
 
     run.begin("a fresh folder: an M3U link works the same way")
     m3u = run.folders("m3u")
