@@ -73,7 +73,7 @@ Page {
 
         ColumnLayout {
             id: form
-            width: Math.min(440, scroller.width - 48)
+            width: Math.min(480, scroller.width - 48)
             x: (scroller.width - width) / 2
             y: Math.max(scroller.topRoom, (scroller.contentHeight - height) / 2)
             spacing: 16
@@ -304,12 +304,23 @@ Page {
             }
 
             FilledButton {
+                id: connectButton
                 objectName: "connectButton"
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 enabled: !screen.model.busy
                 text: screen.model.busy ? "" : (screen.model.editing ? qsTrId("login.saveAndConnect") : qsTrId("login.connect"))
                 onClicked: screen.submit()
+                // Stretched across the form, so the label is centred here; FilledButton starts it at
+                // the leading edge.
+                contentItem: Label {
+                    text: connectButton.text
+                    font: connectButton.font
+                    color: Theme.primaryForeground
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                }
 
                 Spinner {
                     objectName: "connectSpinner"
