@@ -481,6 +481,17 @@ def scenario(run):
         run.shot(f"form-field-errors-{code}")
         run.close_app()
 
+    run.begin("right to left: the failure view and the playlists screen in ar")
+    run.set_faults([{"action": "auth", "status": 503, "name": "panel down"}])
+    run.launch(xtream, "ar-failure", lang="ar_EG.UTF-8")
+    run.wait_log(r"session: connection failed", what="the failure never showed")
+    failure_view = run.settle()
+    run.shot("failure-view-ar")
+    run.keys("Tab", "Tab", "space")
+    expect(run.settle() != failure_view, "Space on Playlists did not open the playlists screen")
+    run.shot("playlists-screen-ar")
+    run.close_app()
+
 
 def main():
     parser = argparse.ArgumentParser()

@@ -352,6 +352,8 @@ Page {
     component FieldNote: Label {
         property bool error: false
         Layout.fillWidth: true
+        // Set, not automatic: mirrored to the start in right-to-left whatever the text's script.
+        horizontalAlignment: Text.AlignLeft
         leftPadding: Theme.inputPaddingH
         rightPadding: Theme.inputPaddingH
         wrapMode: Text.Wrap
@@ -388,6 +390,7 @@ Page {
             Label {
                 id: noteText
                 Layout.fillWidth: true
+                horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
                 color: note.plain ? Theme.foreground : note.tint
             }

@@ -137,8 +137,10 @@ Page {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
+                    // Set, not automatic, so a Latin name still lines up at the start in right-to-left.
                     Label {
                         Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignLeft
                         text: card.name
                         elide: Text.ElideRight
                         color: Theme.foreground
@@ -147,6 +149,7 @@ Page {
                     }
                     Label {
                         Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignLeft
                         text: card.subtitle
                         elide: Text.ElideRight
                         maximumLineCount: 1
