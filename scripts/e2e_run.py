@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Drives the real application under a private Xvfb against the fake panel, with the keyboard only,
 as a new user would: first start, pasting an Xtream API link, connecting, a restart that reconnects,
-the failure view and the playlists screen, an M3U link, and the form in German and Arabic.
+the failure view and the playlists screen, adding a playlist with a wrong password, an M3U link, the
+form in German and Arabic, and the failure view and the playlists screen right to left in Arabic.
 
 Each step is checked by the application's log (phase lines), the panel's request log and the store
 folder; a screenshot of each step goes to the artifacts folder. Called by scripts/e2e."""
@@ -389,6 +390,7 @@ def scenario(run):
     run.wait_log(r"session: phase ready")
     run.settle()
     run.shot("ready")
+    expect(run.phases() == ["needsProfile", "connecting", "ready"], f"the first connection went through {run.phases()}")
     signs = run.sign_ins()
     expect(len(signs) == 2, f"expected the form's test sign-in and the session's, saw {len(signs)}")
     expect(all(r["credentials"] == "ok" for r in signs), "a sign-in was sent with wrong credentials")
