@@ -50,6 +50,26 @@ TEST_F(RootTest, FirstStartShowsTheFirstRunFormWithNoWayBack)
     EXPECT_EQ(textOf(u"languageButton"_s), german.nativeName);
 }
 
+TEST_F(RootTest, OnAShortWindowTheFocusedFieldScrollsIntoView)
+{
+    launch(QLocale(QLocale::English), {400, 480});
+    ASSERT_TRUE(waitFor(u"playlistForm"_s));
+    QQuickItem* scroller = find(u"formScroller"_s);
+    ASSERT_TRUE(scroller);
+    ASSERT_TRUE(spinUntil([&] { return find(u"serverField"_s)->hasActiveFocus(); }, 2000));
+    const auto inView = [&](const QString& name) {
+        QQuickItem* item = find(name);
+        const double top = item->mapToItem(scroller, QPointF(0, 0)).y();
+        return top >= 0 && top + item->height() <= scroller->height();
+    };
+    // The connect button lies below the fold until the keyboard reaches it.
+    ASSERT_FALSE(inView(u"connectButton"_s));
+    QMetaObject::invokeMethod(find(u"connectButton"_s), "forceActiveFocus");
+    EXPECT_TRUE(spinUntil([&] { return inView(u"connectButton"_s); }, 2000));
+    QMetaObject::invokeMethod(find(u"serverField"_s), "forceActiveFocus");
+    EXPECT_TRUE(spinUntil([&] { return inView(u"serverField"_s); }, 2000));
+}
+
 TEST_F(RootTest, FailureOffersRetryOnlyWhenRetryableAndAlwaysPlaylists)
 {
     struct Case

@@ -32,6 +32,16 @@ Page {
         if (!model.busy)
             model.submitFromQml()
     }
+    // On a short window the focused field scrolls into the middle of the view.
+    function reveal(item) {
+        revealer.item = item
+        revealer.reveal()
+    }
+    FocusScroller {
+        id: revealer
+        alignment: 0.5
+    }
+
     function cancel() {
         if (!model.busy)
             screen.closed()
@@ -63,6 +73,7 @@ Page {
 
     Flickable {
         id: scroller
+        objectName: "formScroller"
         readonly property int topRoom: screen.firstRun ? 64 : 24
         anchors.fill: parent
         contentWidth: width
@@ -183,6 +194,7 @@ Page {
                 InputField {
                     id: serverField
                     objectName: "serverField"
+                    onActiveFocusChanged: if (activeFocus) screen.reveal(serverField)
                     Layout.fillWidth: true
                     label: screen.model.m3u ? qsTrId("login.playlistUrl") : qsTrId("login.server")
                     iconName: screen.model.m3u ? "link" : "dns"
@@ -216,7 +228,9 @@ Page {
                 spacing: 4
 
                 InputField {
+                    id: usernameField
                     objectName: "usernameField"
+                    onActiveFocusChanged: if (activeFocus) screen.reveal(usernameField)
                     Layout.fillWidth: true
                     label: qsTrId("login.username")
                     iconName: "person"
@@ -241,6 +255,7 @@ Page {
                 InputField {
                     id: passwordField
                     objectName: "passwordField"
+                    onActiveFocusChanged: if (activeFocus) screen.reveal(passwordField)
                     Layout.fillWidth: true
                     label: qsTrId("login.password")
                     iconName: "vpn_key"
@@ -278,7 +293,9 @@ Page {
             }
 
             InputField {
+                id: nameField
                 objectName: "nameField"
+                onActiveFocusChanged: if (activeFocus) screen.reveal(nameField)
                 Layout.fillWidth: true
                 label: qsTrId("login.name")
                 iconName: "label"
@@ -306,6 +323,7 @@ Page {
             FilledButton {
                 id: connectButton
                 objectName: "connectButton"
+                onActiveFocusChanged: if (activeFocus) screen.reveal(connectButton)
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 enabled: !screen.model.busy
