@@ -157,6 +157,8 @@ class Run:
     def launch(self, folders, label, lang="en_US.UTF-8"):
         env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG"))}
         env.update(folders)
+        # A fresh Debian has no en_US.UTF-8 (only C.UTF-8); Qt reads the language from the
+        # variable's name all the same, and the C library falls back to "C".
         env.update({
             "DISPLAY": self.display,
             "QT_QPA_PLATFORM": "xcb",
@@ -427,6 +429,13 @@ def scenario(run):
     expect(run.settle() != failure_view, "Space on Playlists did not open the playlists screen")
     run.shot("playlists-screen")
 
+    run.begin("edit the playlist from its menu; Escape goes back")
+    run.keys("Tab", "space", "Down", "Return")
+    run.settle()
+    run.shot("edit-form")
+    run.keys("Escape")
+    run.settle()
+
     run.begin("add a playlist from the playlists screen: a wrong password is refused and nothing is saved")
     run.set_faults(run.delayed_sign_ins())
     phases = run.phases()
@@ -531,6 +540,8 @@ def main():
         return 1
     finally:
         run.cleanup()
+        if args.keep:
+            print(f"e2e: logs and store folders kept in {run.work}")
 
 
 if __name__ == "__main__":
