@@ -329,17 +329,6 @@ Page {
                 enabled: !screen.model.busy
                 text: screen.model.busy ? "" : (screen.model.editing ? qsTrId("login.saveAndConnect") : qsTrId("login.connect"))
                 onClicked: screen.submit()
-                // Stretched across the form, so the label is centred here; FilledButton starts it at
-                // the leading edge.
-                contentItem: Label {
-                    text: connectButton.text
-                    font: connectButton.font
-                    color: Theme.primaryForeground
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    elide: Text.ElideRight
-                }
-
                 Spinner {
                     objectName: "connectSpinner"
                     anchors.centerIn: parent

@@ -19,21 +19,28 @@ Button {
     rightPadding: 24
     font.weight: Font.Medium
 
-    contentItem: Row {
-        spacing: 8
-        Icon {
-            anchors.verticalCenter: parent.verticalCenter
-            visible: control.iconName.length > 0
-            name: control.iconName
-            size: 18
-            color: label.color
-        }
-        Label {
-            id: label
-            anchors.verticalCenter: parent.verticalCenter
-            text: control.text
-            font: control.font
-            color: control.enabled ? control.ink : Qt.rgba(Theme.foreground.r, Theme.foreground.g, Theme.foreground.b, 0.38)
+    // Centred, also when the button is stretched wider than its label.
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 8
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.iconName.length > 0
+                name: control.iconName
+                size: 18
+                color: label.color
+            }
+            Label {
+                id: label
+                anchors.verticalCenter: parent.verticalCenter
+                text: control.text
+                font: control.font
+                color: control.enabled ? control.ink : Qt.rgba(Theme.foreground.r, Theme.foreground.g, Theme.foreground.b, 0.38)
+            }
         }
     }
 
