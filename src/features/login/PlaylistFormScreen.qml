@@ -198,8 +198,8 @@ Page {
                     Layout.fillWidth: true
                     label: screen.model.m3u ? qsTrId("login.playlistUrl") : qsTrId("login.server")
                     iconName: screen.model.m3u ? "link" : "dns"
-                    // The hint only once the label has floated out of its way.
-                    placeholderText: !floating ? "" : screen.model.m3u ? "http://example.com/list.m3u" : qsTrId("login.serverHint")
+                    hint: screen.model.m3u ? "http://example.com/list.m3u" : qsTrId("login.serverHint")
+                    error: screen.model.serverError.length > 0
                     inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                     text: screen.model.server
                     onTextEdited: screen.model.server = text
@@ -234,6 +234,7 @@ Page {
                     Layout.fillWidth: true
                     label: qsTrId("login.username")
                     iconName: "person"
+                    error: screen.model.usernameError.length > 0
                     inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                     text: screen.model.username
                     onTextEdited: screen.model.username = text
@@ -259,6 +260,7 @@ Page {
                     Layout.fillWidth: true
                     label: qsTrId("login.password")
                     iconName: "vpn_key"
+                    error: screen.model.passwordError.length > 0
                     // Room for the eye button at the end.
                     leftPadding: Theme.inputPaddingH + (mirrored ? 40 : iconSpace)
                     rightPadding: Theme.inputPaddingH + (mirrored ? iconSpace : 40)
@@ -299,7 +301,7 @@ Page {
                 Layout.fillWidth: true
                 label: qsTrId("login.name")
                 iconName: "label"
-                placeholderText: floating ? qsTrId("login.nameHint") : ""
+                hint: qsTrId("login.nameHint")
                 text: screen.model.name
                 onTextEdited: screen.model.name = text
                 onAccepted: screen.submit()

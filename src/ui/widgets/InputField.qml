@@ -11,6 +11,8 @@ TextField {
     // Shown in the box once the label has floated up.
     property string hint
     property string iconName
+    // Marks the box and its label in the error colour; the message itself is the screen's to show.
+    property bool error: false
     // Mirrored in right-to-left languages.
     readonly property bool rtl: LayoutMirroring.enabled
     readonly property bool floating: activeFocus || text.length > 0 || preeditText.length > 0
@@ -31,8 +33,8 @@ TextField {
         implicitHeight: Theme.buttonHeight + 8
         radius: Theme.radius
         color: Theme.inputFill
-        border.width: field.activeFocus ? 2 : 0
-        border.color: Theme.primary
+        border.width: field.activeFocus ? 2 : (field.error ? 1 : 0)
+        border.color: field.error ? Theme.error : Theme.primary
     }
 
     Icon {
@@ -51,7 +53,7 @@ TextField {
         x: field.rtl ? field.width - field.rightPadding - width : field.leftPadding
         y: field.floating ? 8 : (field.height - height) / 2
         font.pixelSize: field.floating ? 12 : field.font.pixelSize
-        color: field.activeFocus ? Theme.primary : Theme.muted
+        color: field.error ? Theme.error : (field.activeFocus ? Theme.primary : Theme.muted)
         Behavior on y { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
         Behavior on font.pixelSize { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
     }
