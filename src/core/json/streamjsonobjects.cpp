@@ -52,8 +52,8 @@ private:
 };
 
 // The file and its decompression, used by one thread at a time: a pool thread inflates the next chunk
-// while the event loop splits and decodes the current one. Inflating is about a third of the work,
-// and on two cores it no longer adds to the time a listing takes.
+// while the event loop splits and decodes the current one. Inflating and checking the text is about a
+// fifth of the work, and on two cores it no longer adds to the time a listing takes.
 struct InflatingFile
 {
     explicit InflatingFile(const QString& path) : file(path), reader(&file) {}
