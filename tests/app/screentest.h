@@ -5,12 +5,12 @@
 #include "data/repo/profilerepository.h"
 #include "data/secrets/passwordvault.h"
 #include "support/panel/fakepanel.h"
+#include "support/quickitems.h"
 #include "support/taskrunner.h"
 #include "support/tempdir.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickView>
 #include <QTest>
 #include <functional>
@@ -26,11 +26,7 @@ protected:
     void SetUp() override
     {
         log().clear();
-        static const bool styled = [] {
-            QQuickStyle::setStyle(u"Material"_s);
-            return true;
-        }();
-        Q_UNUSED(styled);
+        QuickItems::useControlStyle();
     }
 
     void TearDown() override
@@ -72,19 +68,10 @@ protected:
         }
     }
 
-    // The first item with that objectName anywhere in the visual tree, or null.
+    // The first item with that objectName anywhere in the visual tree (popups included), or null.
     QQuickItem* find(const QString& name, QQuickItem* from = nullptr) const
     {
-        // From the content item, so popups (menus, dialogs) in the overlay are found too.
-        QQuickItem* root = from ? from : view->contentItem();
-        if (!root)
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        for (QQuickItem* child : root->childItems())
-            if (QQuickItem* found = find(name, child))
-                return found;
-        return nullptr;
+        return QuickItems::find(*view, name, from);
     }
 
     bool shows(const QString& name) const
@@ -104,13 +91,7 @@ protected:
         return item ? item->property("text").toString() : QString();
     }
 
-    void click(const QString& name)
-    {
-        QQuickItem* item = find(name);
-        ASSERT_TRUE(item) << name.toStdString();
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
+    void click(const QString& name) { QuickItems::click(*view, name); }
 
     // Types into the focused item; QTest::keyClicks serves widgets only.
     void type(const QString& text)

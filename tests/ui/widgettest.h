@@ -1,10 +1,11 @@
 #pragma once
 
+#include "support/quickitems.h"
+
 #include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickView>
 #include <QTest>
 #include <functional>
@@ -16,14 +17,7 @@
 class WidgetTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static const bool styled = [] {
-            QQuickStyle::setStyle(QStringLiteral("Material"));
-            return true;
-        }();
-        Q_UNUSED(styled);
-    }
+    static void SetUpTestSuite() { QuickItems::useControlStyle(); }
 
     // `prepare` runs on the fresh engine before anything is built.
     void load(const QByteArray& qml, QSize size = {400, 300},
@@ -50,13 +44,7 @@ protected:
     // The first item of that name in the visual tree, popups in the overlay included.
     QQuickItem* find(const QString& name, QQuickItem* from = nullptr) const
     {
-        QQuickItem* at = from ? from : view->contentItem();
-        if (at->objectName() == name)
-            return at;
-        for (QQuickItem* child : at->childItems())
-            if (QQuickItem* found = find(name, child))
-                return found;
-        return nullptr;
+        return QuickItems::find(*view, name, from);
     }
     QVariant valueOf(const QString& name, const char* property) const
     {
@@ -70,13 +58,7 @@ protected:
         return item && item->isVisible();
     }
 
-    void click(const QString& name)
-    {
-        QQuickItem* item = find(name);
-        ASSERT_TRUE(item) << name.toStdString();
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
+    void click(const QString& name) { QuickItems::click(*view, name); }
 
     void sendKey(Qt::Key key, bool autoRepeat = false)
     {
