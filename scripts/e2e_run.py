@@ -294,6 +294,17 @@ class Run:
             last = now
         return last
 
+    def shoot_connecting_then_ready(self, prefix, what, connected=None):
+        """Photographs the connecting screen and then the ready page, each once the log says so."""
+        self.wait_log(r"session: phase connecting", what=f"{what} did not start connecting")
+        self.settle(longest=0.4)  # the spinner turns: no two frames match
+        self.shot(f"{prefix}connecting")
+        if connected:
+            self.wait_log(connected, what=f"{what} never connected")
+        self.wait_log(r"session: phase ready", what=f"{what} never became ready")
+        self.settle()
+        self.shot(f"{prefix}ready")
+
     def begin(self, step):
         self.step = step
         print(f"e2e: {step}", flush=True)
@@ -385,13 +396,7 @@ def scenario(run):
     run.shot("form-busy")
 
     run.begin("Connecting to …, then ready")
-    run.wait_log(r"session: phase connecting", what="the session never started connecting")
-    run.settle(longest=0.4)  # the spinner turns: no two frames match
-    run.shot("connecting")
-    run.wait_log(r"session: connected to ", what="the session never connected")
-    run.wait_log(r"session: phase ready")
-    run.settle()
-    run.shot("ready")
+    run.shoot_connecting_then_ready("", "the session", connected=r"session: connected to ")
     expect(run.phases() == ["needsProfile", "connecting", "ready"], f"the first connection went through {run.phases()}")
     signs = run.sign_ins()
     expect(len(signs) == 2, f"expected the form's test sign-in and the session's, saw {len(signs)}")
@@ -406,12 +411,7 @@ def scenario(run):
     run.begin("quit and start again: reconnects without the form")
     run.close_app()
     run.launch(xtream, "restart")
-    run.wait_log(r"session: phase connecting", what="the restart did not reconnect")
-    run.settle(longest=0.4)  # the spinner turns: no two frames match
-    run.shot("restart-connecting")
-    run.wait_log(r"session: phase ready", what="the restart did not become ready")
-    run.settle()
-    run.shot("restart-ready")
+    run.shoot_connecting_then_ready("restart-", "the restart")
     expect(run.phases() == ["connecting", "ready"], f"the restart went through {run.phases()}")
     expect(len(run.sign_ins()) == 3, "the restart did not sign in exactly once")
 
@@ -470,12 +470,7 @@ def scenario(run):
     run.shot("m3u-form")
     run.paste(f"http://127.0.0.1:{port}/playlist.m3u")
     run.keys("Return")
-    run.wait_log(r"session: phase connecting", what="the M3U link did not connect")
-    run.settle(longest=0.4)  # the spinner turns: no two frames match
-    run.shot("m3u-connecting")
-    run.wait_log(r"session: phase ready", what="the M3U playlist never became ready")
-    run.settle()
-    run.shot("m3u-ready")
+    run.shoot_connecting_then_ready("m3u-", "the M3U playlist")
     fetched = run.playlist_fetches()[before:]
     expect(len(fetched) == 2, f"expected the form's test and the session's fetch of the link, saw {len(fetched)}")
     expect(all(r["status"] == 200 for r in fetched), "a fetch of the M3U link failed")
