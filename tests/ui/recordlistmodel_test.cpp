@@ -264,7 +264,8 @@ TEST(RecordListModel, DelegatesTakeTheRolesAsRequiredProperties)
     QStringList drawn;
     for (int row = 0; row < 2; ++row) {
         QQuickItem* item = nullptr;
-        QMetaObject::invokeMethod(view.get(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, row));
+        QMetaObject::invokeMethod(view.get(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
+                                  Q_ARG(int, row));
         ASSERT_TRUE(item) << row;
         drawn << item->objectName();
     }
