@@ -5,9 +5,14 @@
 #include "support/taskrunner.h"
 
 #include <QMetaMethod>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
 #include <functional>
 #include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Ondril_PlayerPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -418,6 +423,36 @@ TEST_F(PlaybackControllerFakeTest, fastValuesNotifyOnlyTheirOwnBindings)
                                 u"bufferedChanged"_s, u"statsChanged"_s, u"rateChanged"_s, u"zoomChanged"_s})
         EXPECT_TRUE(loaded.contains(name)) << "load: " << name.toStdString();
     EXPECT_EQ(controller->buffered(), 0);
+}
+
+TEST_F(PlaybackControllerFakeTest, qmlComparesThePhaseFitAndWarningByTheirKeys)
+{
+    make();
+    QQmlEngine qml;
+    qml.addImportPath(u"qrc:/"_s);
+    QQmlComponent component(&qml);
+    component.setData(R"(
+        import QtQml
+        import Ondril.Player
+        QtObject {
+            required property PlaybackController controller
+            readonly property bool playing: controller.phase === Playback.Playing
+            readonly property bool filled: controller.fit === VideoFit.Fill
+            readonly property bool softwareWarned: controller.hasWarning
+                                                   && controller.warning === Playback.SoftwareDecoding
+        })",
+                      QUrl());
+    std::unique_ptr<QObject> overlay(
+        component.createWithInitialProperties({{u"controller"_s, QVariant::fromValue(controller.get())}}));
+    ASSERT_TRUE(overlay) << component.errorString().toStdString();
+    EXPECT_FALSE(overlay->property("playing").toBool());
+
+    report(u"no"_s, u"3840"_s, u"2160"_s);
+    play(film(), 1000, 60000);
+    controller->setFit(VideoFit::Fill);
+    EXPECT_TRUE(overlay->property("playing").toBool());
+    EXPECT_TRUE(overlay->property("filled").toBool());
+    EXPECT_TRUE(spinUntil([&] { return overlay->property("softwareWarned").toBool(); }, 2000));
 }
 
 TEST_F(PlaybackControllerFakeTest, aFilmIgnoringItsStartPositionGetsSixSeeksAtMost)
