@@ -242,20 +242,17 @@ TEST_F(ParentalTest, ASearchKeepsMatchingCategoriesUnderTheirKindsHeading)
     };
     EXPECT_EQ(rows().first(), std::pair(true, u"live"_s));
 
-    categories.setQuery(u"  SPORT "_s);
-    const auto found = rows();
-    ASSERT_FALSE(found.isEmpty());
-    bool headingBefore = false;
-    for (const auto& [heading, text] : found) {
-        if (heading) {
-            EXPECT_FALSE(headingBefore) << "a kind without a match keeps no heading";
-            headingBefore = true;
-        } else {
-            EXPECT_TRUE(text.toLower().contains(u"sport"_s)) << text.toStdString();
-            headingBefore = false;
-        }
+    // Only the films and series lists have the panel's "Adult 18+ | VOD" category.
+    categories.setQuery(u"  vod "_s);
+    QStringList headings;
+    for (const auto& [heading, text] : rows()) {
+        if (heading)
+            headings << text;
+        else
+            EXPECT_TRUE(text.toLower().contains(u"vod"_s)) << text.toStdString();
     }
-    EXPECT_FALSE(headingBefore);
+    EXPECT_EQ(headings, (QStringList{u"movie"_s, u"series"_s}));
+    categories.setQuery(QString());
 
     // Ticking locks the category for the active viewer.
     const int row = 1;

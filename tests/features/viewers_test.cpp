@@ -73,14 +73,14 @@ TEST_F(ViewersTest, OnlyViewersOtherThanTheDefaultOneCanBeDeleted)
     ASSERT_TRUE(waitFor(u"edit_default"_s));
 
     click(u"edit_default"_s);
-    ASSERT_TRUE(waitFor(u"viewerDialog"_s));
+    ASSERT_TRUE(waitFor(u"viewerNameField"_s));
     EXPECT_EQ(find(u"viewerNameField"_s)->property("text").toString(), u"Me"_s);
     EXPECT_FALSE(shows(u"viewerDelete"_s));
     click(u"viewerCancel"_s);
-    ASSERT_TRUE(spinUntil([&] { return !shows(u"viewerDialog"_s); }));
+    ASSERT_TRUE(spinUntil([&] { return !shows(u"viewerNameField"_s); }));
 
     click(u"edit_"_s + ada->id);
-    ASSERT_TRUE(waitFor(u"viewerDialog"_s));
+    ASSERT_TRUE(waitFor(u"viewerNameField"_s));
     EXPECT_EQ(find(u"viewerNameField"_s)->property("text").toString(), u"Ada"_s);
     EXPECT_TRUE(find(u"viewerRestrictedSwitch"_s)->property("checked").toBool());
     EXPECT_TRUE(shows(u"viewerDelete"_s));
@@ -134,11 +134,11 @@ TEST_F(ViewersTest, TheSwitcherListsTheViewersAndSwitchesOnATap)
     ASSERT_TRUE(ada);
     show("HomeScreen {}", {900, 700});
     click(u"railHeader"_s);
-    ASSERT_TRUE(waitFor(u"viewerSwitcher"_s));
+    ASSERT_TRUE(waitFor(u"switcherHeading"_s));
     EXPECT_TRUE(shows(u"switch_default"_s));
     EXPECT_TRUE(shows(u"manageViewers"_s));
     EXPECT_EQ(find(u"switcherPlaylist"_s)->property("subtitle").toString(), u"Playlist a"_s);
     click(u"switch_"_s + ada->id);
     EXPECT_TRUE(spinUntil([&] { return session->viewers().activeId() == ada->id; }));
-    EXPECT_TRUE(spinUntil([&] { return !shows(u"viewerSwitcher"_s); }));
+    EXPECT_TRUE(spinUntil([&] { return !shows(u"switcherHeading"_s); }));
 }

@@ -83,22 +83,22 @@ Page {
                 id: flaggedTile
                 objectName: "lockFlaggedTile"
                 enabled: screen.model.hasPin
-                checkable: true
+                switchable: true
                 on: screen.model.lockFlagged
                 text: qsTrId("parental.lockFlagged")
                 subtitle: qsTrId("parental.lockFlaggedHelp")
-                onToggled: (on) => screen.model.setLockFlaggedFromQml(on)
+                onSwitched: (on) => screen.model.setLockFlaggedFromQml(on)
                 KeyNavigation.down: settingsTile
             }
             SettingTile {
                 id: settingsTile
                 objectName: "lockSettingsTile"
                 enabled: screen.model.hasPin
-                checkable: true
+                switchable: true
                 on: screen.model.lockSettings
                 text: qsTrId("parental.lockSettings")
                 subtitle: qsTrId("parental.lockSettingsHelp")
-                onToggled: (on) => screen.model.setLockSettingsFromQml(on)
+                onSwitched: (on) => screen.model.setLockSettingsFromQml(on)
             }
             Label {
                 objectName: "needsPinNote"

@@ -4,14 +4,14 @@ import QtQuick.Layouts
 import Ondril.Ui
 
 // A settings row: a title, an optional muted second line, and at the end a chevron or a switch
-// (`checkable`). Enter, Space or a click run it; a disabled tile is dimmed and skipped.
+// (`switchable`). Enter, Space or a click run it; a disabled tile is dimmed and skipped.
 ItemDelegate {
     id: tile
     property string subtitle
-    property bool checkable: false
+    property bool switchable: false
     property bool on: false
     property bool chevron: false
-    signal toggled(bool on)
+    signal switched(bool on)
 
     width: parent ? parent.width : implicitWidth
     leftPadding: 16
@@ -22,7 +22,7 @@ ItemDelegate {
     focusPolicy: Qt.StrongFocus
     opacity: enabled ? 1 : 0.45
 
-    onClicked: if (checkable) tile.toggled(!tile.on)
+    onClicked: if (switchable) tile.switched(!tile.on)
     Keys.onReturnPressed: tile.clicked()
     Keys.onEnterPressed: tile.clicked()
 
@@ -53,11 +53,11 @@ ItemDelegate {
         }
         Switch {
             objectName: "tileSwitch"
-            visible: tile.checkable
+            visible: tile.switchable
             checked: tile.on
             enabled: tile.enabled
             focusPolicy: Qt.NoFocus
-            onToggled: tile.toggled(checked)
+            onToggled: tile.switched(checked)
         }
         Icon {
             visible: tile.chevron
