@@ -27,7 +27,7 @@ TEST_F(HomeShellTest, AnM3uPlaylistShowsHomeLiveTvAndSettingsAtPositionsZeroToTw
     EXPECT_EQ(model.destinations().size(), 3);
 
     for (auto [position, index] : {std::pair{1, 1}, {2, 4}, {0, 0}}) {
-        model.chooseAt(position);
+        model.selectAt(position);
         EXPECT_TRUE(spinUntil([&] { return model.selectedIndex() == index; })) << position;
         EXPECT_EQ(model.selectedPosition(), position);
     }
@@ -38,11 +38,11 @@ TEST_F(HomeShellTest, AStoredSelectionThePlaylistNoLongerShowsBecomesHome)
     connect();
     model.setSession(session.get());
     EXPECT_EQ(model.shown().size(), 5);
-    runTask(model.select(Section::Movies));
+    runTask(model.selectAsync(Section::Movies));
     ASSERT_EQ(model.selectedIndex(), Section::Movies);
 
     runTask(session->use(profile(u"m"_s, /*m3u*/ true)));
-    ASSERT_EQ(session->phase(), Session::Phase::ready);
+    ASSERT_EQ(session->phase(), Session::Phase::Ready);
     EXPECT_EQ(model.selectedIndex(), Section::Home);
     EXPECT_EQ(model.selectedPosition(), 0);
 }
@@ -52,8 +52,8 @@ TEST_F(HomeShellTest, SectionsAreBuiltWhenFirstShownAndKept)
     connect();
     model.setSession(session.get());
     EXPECT_EQ(model.built(), QList<int>{Section::Home});
-    runTask(model.select(Section::Series));
-    runTask(model.select(Section::Home));
+    runTask(model.selectAsync(Section::Series));
+    runTask(model.selectAsync(Section::Home));
     EXPECT_EQ(model.built(), (QList<int>{Section::Home, Section::Series}));
 }
 
@@ -61,7 +61,7 @@ TEST_F(HomeShellTest, BackOnAnotherSectionSelectsHomeAndBackOnHomePassesOn)
 {
     connect();
     model.setSession(session.get());
-    runTask(model.select(Section::Movies));
+    runTask(model.selectAsync(Section::Movies));
     EXPECT_TRUE(model.back());
     EXPECT_EQ(model.selectedIndex(), Section::Home);
     EXPECT_FALSE(model.back());
@@ -75,32 +75,32 @@ TEST_F(HomeShellTest, LockedSettingsAskForThePinUntilTheViewerChanges)
     ScriptedDialog pin(request);
     model.setSession(session.get());
     model.setProperty("pinDialog", QVariant::fromValue(&request));
-    runTask(model.select(Section::LiveTv));
+    runTask(model.selectAsync(Section::LiveTv));
 
     // Cancelled: the previous section stays.
-    runTask(model.select(Section::Settings));
+    runTask(model.selectAsync(Section::Settings));
     EXPECT_EQ(pin.openings, 1);
     EXPECT_EQ(model.selectedIndex(), Section::LiveTv);
     EXPECT_FALSE(session->isParentalUnlocked());
 
     // The dialog confirms only the right PIN.
     pin.answers = {true};
-    runTask(model.select(Section::Settings));
+    runTask(model.selectAsync(Section::Settings));
     EXPECT_EQ(model.selectedIndex(), Section::Settings);
     EXPECT_TRUE(session->isParentalUnlocked());
 
     // Unlocked: no more questions.
-    runTask(model.select(Section::Home));
-    runTask(model.select(Section::Settings));
+    runTask(model.selectAsync(Section::Home));
+    runTask(model.selectAsync(Section::Settings));
     EXPECT_EQ(pin.openings, 2);
     EXPECT_EQ(model.selectedIndex(), Section::Settings);
 
     // Another viewer must enter it again.
-    runTask(model.select(Section::Home));
+    runTask(model.selectAsync(Section::Home));
     const auto other = runTask(session->viewers().add(u"Ada"_s, false));
     ASSERT_TRUE(other);
     runTask(session->switchViewer(other->id));
-    runTask(model.select(Section::Settings));
+    runTask(model.selectAsync(Section::Settings));
     EXPECT_EQ(pin.openings, 3);
     EXPECT_EQ(model.selectedIndex(), Section::Home);
 }
@@ -116,7 +116,7 @@ TEST_F(HomeShellTest, SettingsOpenFreelyWithoutALockOrWithoutAPin)
         HomeShellModel shell;
         shell.setSession(session.get());
         shell.setProperty("pinDialog", QVariant::fromValue(&request));
-        runTask(shell.select(Section::Settings));
+        runTask(shell.selectAsync(Section::Settings));
         EXPECT_EQ(shell.selectedIndex(), Section::Settings);
         EXPECT_EQ(pin.openings, 0);
         session->dispose();
@@ -167,7 +167,7 @@ TEST_F(HomeShellTest, ASectionKeepsItsStateWhileAnotherIsShown)
     EXPECT_FALSE(find(u"section_2"_s)->property("item").value<QQuickItem*>());
 }
 
-TEST_F(HomeShellTest, ArrowKeysMoveAlongTheRailAndEscapeComesBackHome)
+TEST_F(HomeShellTest, ArrowKeysMoveAlongTheRailAndABackRequestComesHome)
 {
     connect();
     show("HomeScreen {}", {900, 700});
@@ -176,6 +176,8 @@ TEST_F(HomeShellTest, ArrowKeysMoveAlongTheRailAndEscapeComesBackHome)
     key(Qt::Key_Down);
     key(Qt::Key_Return);
     ASSERT_TRUE(waitFor(u"placeholder_2"_s));
-    key(Qt::Key_Escape);
+    QVariant taken;
+    QMetaObject::invokeMethod(root, "back", Q_RETURN_ARG(QVariant, taken));
+    EXPECT_TRUE(taken.toBool());
     EXPECT_TRUE(waitFor(u"placeholder_0"_s));
 }

@@ -162,13 +162,13 @@ TEST_F(ParentalTest, ChangingThePinAsksForTheOldOneFirst)
     makeModel();
     newPin->answers = {u"1357"_s};
 
-    runTask(model.setPin());
+    runTask(model.setPinAsync());
     EXPECT_EQ(pin->openings, 1);
     EXPECT_EQ(newPin->openings, 0);
     EXPECT_TRUE(session->settings().parental.pin->matches(u"2468"_s));
 
     pin->answers = {true};
-    runTask(model.setPin());
+    runTask(model.setPinAsync());
     EXPECT_EQ(newPin->openings, 1);
     EXPECT_TRUE(session->settings().parental.pin->matches(u"1357"_s));
     EXPECT_TRUE(session->isParentalUnlocked());
@@ -181,7 +181,7 @@ TEST_F(ParentalTest, SettingTheFirstPinAsksNothingAndKeepsTheSwitches)
     connect(false, settings);
     makeModel();
     newPin->answers = {u"0000"_s};
-    runTask(model.setPin());
+    runTask(model.setPinAsync());
     EXPECT_EQ(pin->openings, 0);
     ASSERT_TRUE(model.hasPin());
     EXPECT_TRUE(session->settings().parental.pin->matches(u"0000"_s));
@@ -198,11 +198,11 @@ TEST_F(ParentalTest, RemovingThePinTurnsTheSwitchesOffAndUnlocksEveryCategory)
     makeModel();
     EXPECT_EQ(model.lockedCount(), 2);
 
-    runTask(model.removePin());
+    runTask(model.removePinAsync());
     EXPECT_TRUE(model.hasPin()) << "cancelled";
 
     pin->answers = {true};
-    runTask(model.removePin());
+    runTask(model.removePinAsync());
     EXPECT_EQ(session->settings().parental, ParentalControls{});
     EXPECT_EQ(model.lockedCount(), 0);
 }
@@ -228,7 +228,7 @@ TEST_F(ParentalTest, ASearchKeepsMatchingCategoriesUnderTheirKindsHeading)
     connect();
     LockedCategoriesModel categories;
     categories.setSession(session.get());
-    runTask(categories.load());
+    runTask(categories.loadAsync());
     ASSERT_GT(categories.rowCount(), 3);
     const auto rows = [&] {
         QList<std::pair<bool, QString>> out;

@@ -68,7 +68,7 @@ protected:
         }
         session = std::make_unique<Session>(options);
         runTask(session->start());
-        ASSERT_EQ(session->phase(), Session::Phase::ready);
+        ASSERT_EQ(session->phase(), Session::Phase::Ready);
         runTask(session->updateSettings(settings));
     }
 

@@ -91,16 +91,16 @@ TEST_F(ViewersTest, SavingTrimsTheNameAndRefusesAnEmptyOne)
     connect();
     ViewersModel model;
     model.setSession(session.get());
-    runTask(model.apply(QString(), true, {{u"name"_s, u"   "_s}, {u"restricted"_s, false}}));
+    runTask(model.applyAsync(QString(), true, {{u"name"_s, u"   "_s}, {u"restricted"_s, false}}));
     EXPECT_EQ(session->viewers().viewers().size(), 1);
-    runTask(model.apply(QString(), true, {{u"name"_s, u"  Bo "_s}, {u"restricted"_s, true}}));
+    runTask(model.applyAsync(QString(), true, {{u"name"_s, u"  Bo "_s}, {u"restricted"_s, true}}));
     ASSERT_EQ(session->viewers().viewers().size(), 2);
     const Viewer bo = session->viewers().viewers().at(1);
     EXPECT_EQ(bo.name, u"Bo"_s);
     EXPECT_TRUE(bo.restricted);
 
     // The default viewer keeps the name typed for it.
-    runTask(model.apply(QString(), false, {{u"name"_s, u"Sam"_s}, {u"restricted"_s, false}}));
+    runTask(model.applyAsync(QString(), false, {{u"name"_s, u"Sam"_s}, {u"restricted"_s, false}}));
     EXPECT_EQ(session->viewers().viewers().at(0).name, u"Sam"_s);
     EXPECT_EQ(session->viewers().viewers().at(0).id, QString());
 }
@@ -118,7 +118,7 @@ TEST_F(ViewersTest, RemovingTheActiveViewerMakesTheDefaultOneActiveWithItsOwnDat
     model.setSession(session.get());
     ASSERT_EQ(model.activeName(), u"Ada"_s);
 
-    runTask(model.apply(ada->id, false, {{u"delete"_s, true}}));
+    runTask(model.applyAsync(ada->id, false, {{u"delete"_s, true}}));
     EXPECT_EQ(session->viewers().viewers().size(), 1);
     EXPECT_EQ(session->viewers().activeId(), QString());
     EXPECT_EQ(model.activeLabel(), u"Me"_s);

@@ -28,21 +28,13 @@ FocusScope {
     readonly property bool extended: model.frame === HomeShellModel.ExtendedRail
     readonly property string playlistName: model.playlistName.length > 0 ? model.playlistName : qsTrId("settings.playlist")
 
-    // A back request with no page open: true when the shell took it (back to Home).
+    // A back request with no page open (the root's Escape, Back, Alt+Left, mouse back button):
+    // true when the shell took it (back to Home).
     function back() {
         return model.back()
     }
     function showViewerSwitcher() {
         switcher.open()
-    }
-    // Pages above the shell; the root's navigator opens them.
-    signal pageWanted(string page)
-
-    Keys.onEscapePressed: (event) => { event.accepted = shell.back() }
-    Keys.onBackPressed: (event) => { event.accepted = shell.back() }
-    Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier))
-            event.accepted = shell.back()
     }
 
     LoadingView {
@@ -103,7 +95,7 @@ FocusScope {
                     selected: modelData.index === shell.model.selectedIndex
                     labelShown: selected
                     focus: ListView.isCurrentItem
-                    onClicked: shell.model.chooseAt(index)
+                    onClicked: shell.model.selectAt(index)
                 }
             }
         }
@@ -195,7 +187,7 @@ FocusScope {
                     height: ListView.view.height
                     selected: modelData.index === shell.model.selectedIndex
                     focus: ListView.isCurrentItem
-                    onClicked: shell.model.chooseAt(index)
+                    onClicked: shell.model.selectAt(index)
                 }
             }
         }
@@ -209,7 +201,7 @@ FocusScope {
         id: switcher
         viewers: shell.viewers
         playlistName: shell.model.playlistName
-        onManageWanted: shell.pageWanted("viewers")
-        onPlaylistsWanted: shell.pageWanted("playlists")
+        onManageWanted: Navigator.open(Navigator.Viewers, { session: shell.session })
+        onPlaylistsWanted: Navigator.open(Navigator.Playlists, { session: shell.session })
     }
 }

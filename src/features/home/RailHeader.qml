@@ -22,7 +22,6 @@ ItemDelegate {
     focusPolicy: Qt.StrongFocus
     Keys.onReturnPressed: header.clicked()
     Keys.onEnterPressed: header.clicked()
-    Keys.onSpacePressed: header.clicked()
 
     ToolTip.visible: !extended && (hovered || visualFocus)
     ToolTip.delay: 500

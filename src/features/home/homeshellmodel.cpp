@@ -1,6 +1,5 @@
 #include "homeshellmodel.h"
 
-#include "core/zone.h"
 #include "features/parental/askparentalpin.h"
 #include "ui/layout.h"
 
@@ -37,7 +36,7 @@ void HomeShellModel::setSession(Session* session)
 
 bool HomeShellModel::isReady() const
 {
-    return m_session && m_session->phase() == Session::Phase::ready && m_session->hasCatalog();
+    return m_session && m_session->phase() == Session::Phase::Ready && m_session->hasCatalog();
 }
 
 QList<int> HomeShellModel::shown() const
@@ -91,11 +90,11 @@ void HomeShellModel::setWidth(double width)
 HomeShellModel::Frame HomeShellModel::frame() const
 {
     switch (Layout::of(m_width)) {
-    case Layout::SizeClass::compact:
+    case Layout::SizeClass::Compact:
         return Frame::Bar;
-    case Layout::SizeClass::medium:
+    case Layout::SizeClass::Medium:
         return Frame::NarrowRail;
-    case Layout::SizeClass::expanded:
+    case Layout::SizeClass::Expanded:
         return Frame::ExtendedRail;
     }
     return Frame::Bar;
@@ -111,7 +110,7 @@ void HomeShellModel::follow()
     Q_EMIT changed();
 }
 
-QCoro::Task<void> HomeShellModel::select(int index)
+QCoro::Task<void> HomeShellModel::selectAsync(int index)
 {
     if (!shown().contains(index))
         co_return;
@@ -127,16 +126,10 @@ QCoro::Task<void> HomeShellModel::select(int index)
     Q_EMIT changed();
 }
 
-void HomeShellModel::choose(int index)
-{
-    runDetached(select(index));
-}
-
-void HomeShellModel::chooseAt(int position)
+QCoro::QmlTask HomeShellModel::selectAt(int position)
 {
     const QList<int> visible = shown();
-    if (position >= 0 && position < visible.size())
-        choose(visible.at(position));
+    return select(position >= 0 && position < visible.size() ? visible.at(position) : -1);
 }
 
 bool HomeShellModel::back()

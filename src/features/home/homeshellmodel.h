@@ -2,6 +2,7 @@
 
 #include "state/session.h"
 #include "ui/dialogrequest.h"
+#include "ui/qmltask.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -71,10 +72,10 @@ public:
     Frame frame() const;
 
     // Settings may first ask for the PIN; a refusal keeps the current section.
-    QCoro::Task<void> select(int index);
-    Q_INVOKABLE void choose(int index);
+    QCoro::Task<void> selectAsync(int index);
+    Q_INVOKABLE QCoro::QmlTask select(int index) { return qmlTask(selectAsync(index)); }
     // The section at that position of the bar or rail.
-    Q_INVOKABLE void chooseAt(int position);
+    Q_INVOKABLE QCoro::QmlTask selectAt(int position);
     // A back request on the shell: true when the shell took it (another section goes back to
     // Home), false on Home, where it passes on.
     Q_INVOKABLE bool back();

@@ -13,7 +13,7 @@ Page {
 
     readonly property LockedCategoriesModel model: LockedCategoriesModel { session: screen.session }
     Component.onCompleted: {
-        model.loadFromQml()
+        model.load()
         Qt.callLater(() => search.forceActiveFocus())
     }
 

@@ -57,7 +57,7 @@ Page {
                 id: pinTile
                 objectName: "setPinTile"
                 text: screen.model.hasPin ? qsTrId("parental.changePin") : qsTrId("parental.setPin")
-                onClicked: screen.model.setPinFromQml()
+                onClicked: screen.model.setPin()
                 KeyNavigation.down: removeTile.visible ? removeTile : lockedTile
             }
             SettingTile {
@@ -65,7 +65,7 @@ Page {
                 objectName: "removePinTile"
                 visible: screen.model.hasPin
                 text: qsTrId("parental.removePin")
-                onClicked: screen.model.removePinFromQml()
+                onClicked: screen.model.removePin()
                 KeyNavigation.down: lockedTile
             }
             Divider { width: parent.width }
@@ -87,7 +87,7 @@ Page {
                 on: screen.model.lockFlagged
                 text: qsTrId("parental.lockFlagged")
                 subtitle: qsTrId("parental.lockFlaggedHelp")
-                onSwitched: (on) => screen.model.setLockFlaggedFromQml(on)
+                onSwitched: (on) => screen.model.setLockFlagged(on)
                 KeyNavigation.down: settingsTile
             }
             SettingTile {
@@ -98,7 +98,7 @@ Page {
                 on: screen.model.lockSettings
                 text: qsTrId("parental.lockSettings")
                 subtitle: qsTrId("parental.lockSettingsHelp")
-                onSwitched: (on) => screen.model.setLockSettingsFromQml(on)
+                onSwitched: (on) => screen.model.setLockSettings(on)
             }
             Label {
                 objectName: "needsPinNote"

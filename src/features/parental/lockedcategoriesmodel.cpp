@@ -1,6 +1,5 @@
 #include "lockedcategoriesmodel.h"
 
-#include "core/zone.h"
 #include "data/repo/catalogrepository.h"
 #include "data/repo/userdatarepository.h"
 
@@ -52,7 +51,7 @@ void LockedCategoriesModel::setQuery(const QString& query)
     rebuild();
 }
 
-QCoro::Task<void> LockedCategoriesModel::load()
+QCoro::Task<void> LockedCategoriesModel::loadAsync()
 {
     if (!m_session || !m_session->hasCatalog())
         co_return;
@@ -78,11 +77,6 @@ QCoro::Task<void> LockedCategoriesModel::load()
     Q_EMIT loadingChanged();
 }
 
-void LockedCategoriesModel::loadFromQml()
-{
-    runDetached(load());
-}
-
 void LockedCategoriesModel::rebuild()
 {
     const QString needle = m_query.trimmed().toLower();
@@ -104,7 +98,7 @@ void LockedCategoriesModel::rebuild()
 
 bool LockedCategoriesModel::isLocked(const Row& row) const
 {
-    if (row.heading || !m_session || m_session->phase() != Session::Phase::ready)
+    if (row.heading || !m_session || m_session->phase() != Session::Phase::Ready)
         return false;
     try {
         return m_session->userData().isCategoryLocked(row.kind, row.categoryId);
@@ -116,7 +110,7 @@ bool LockedCategoriesModel::isLocked(const Row& row) const
 void LockedCategoriesModel::setLocked(int row, bool locked)
 {
     if (row < 0 || row >= m_rows.size() || m_rows.at(row).heading || !m_session ||
-        m_session->phase() != Session::Phase::ready)
+        m_session->phase() != Session::Phase::Ready)
         return;
     const Row& r = m_rows.at(row);
     m_session->userData().setCategoryLocked(r.kind, r.categoryId, locked);

@@ -2,6 +2,7 @@
 
 #include "data/models/category.h"
 #include "state/session.h"
+#include "ui/qmltask.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -36,8 +37,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // Asks the catalog for the three kinds, one after the other; a failed kind is left empty.
-    QCoro::Task<void> load();
-    Q_INVOKABLE void loadFromQml();
+    QCoro::Task<void> loadAsync();
+    Q_INVOKABLE QCoro::QmlTask load() { return qmlTask(loadAsync()); }
     Q_INVOKABLE void setLocked(int row, bool locked);
 
 Q_SIGNALS:

@@ -1,7 +1,6 @@
 #include "parentalmodel.h"
 
 #include "askparentalpin.h"
-#include "core/zone.h"
 #include "data/repo/userdatarepository.h"
 
 ParentalModel::ParentalModel(QObject* parent) : QObject(parent) {}
@@ -36,7 +35,7 @@ bool ParentalModel::lockSettings() const
 
 int ParentalModel::lockedCount() const
 {
-    if (!m_session || m_session->phase() != Session::Phase::ready)
+    if (!m_session || m_session->phase() != Session::Phase::Ready)
         return 0;
     try {
         return m_session->userData().lockedCategoryCount();
@@ -55,7 +54,7 @@ QCoro::Task<void> ParentalModel::store(ParentalControls parental)
     co_await std::move(updating);
 }
 
-QCoro::Task<void> ParentalModel::setPin()
+QCoro::Task<void> ParentalModel::setPinAsync()
 {
     QPointer self = this;
     if (!m_session)
@@ -83,7 +82,7 @@ QCoro::Task<void> ParentalModel::setPin()
         session->unlockParental();
 }
 
-QCoro::Task<void> ParentalModel::removePin()
+QCoro::Task<void> ParentalModel::removePinAsync()
 {
     QPointer self = this;
     if (!hasPin())
@@ -95,11 +94,11 @@ QCoro::Task<void> ParentalModel::removePin()
     QPointer<Session> session = m_session;
     auto storing = store(ParentalControls{});
     co_await std::move(storing);
-    if (session && session->phase() == Session::Phase::ready)
+    if (session && session->phase() == Session::Phase::Ready)
         session->userData().clearCategoryLocks();
 }
 
-QCoro::Task<void> ParentalModel::setLockFlagged(bool on)
+QCoro::Task<void> ParentalModel::setLockFlaggedAsync(bool on)
 {
     if (!hasPin())
         co_return;
@@ -107,30 +106,10 @@ QCoro::Task<void> ParentalModel::setLockFlagged(bool on)
     co_await std::move(storing);
 }
 
-QCoro::Task<void> ParentalModel::setLockSettings(bool on)
+QCoro::Task<void> ParentalModel::setLockSettingsAsync(bool on)
 {
     if (!hasPin())
         co_return;
     auto storing = store(m_session->settings().parental.copyWith({.lockSettings = on}));
     co_await std::move(storing);
-}
-
-void ParentalModel::setPinFromQml()
-{
-    runDetached(setPin());
-}
-
-void ParentalModel::removePinFromQml()
-{
-    runDetached(removePin());
-}
-
-void ParentalModel::setLockFlaggedFromQml(bool on)
-{
-    runDetached(setLockFlagged(on));
-}
-
-void ParentalModel::setLockSettingsFromQml(bool on)
-{
-    runDetached(setLockSettings(on));
 }

@@ -2,6 +2,7 @@
 
 #include "state/session.h"
 #include "ui/dialogrequest.h"
+#include "ui/qmltask.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -35,17 +36,17 @@ public:
     int lockedCount() const;
 
     // Set a PIN, or change it after the current one was entered.
-    QCoro::Task<void> setPin();
+    QCoro::Task<void> setPinAsync();
     // After the current PIN: no PIN, both switches off, and the active viewer's locks cleared.
-    QCoro::Task<void> removePin();
+    QCoro::Task<void> removePinAsync();
     // Both need a PIN; without one nothing changes.
-    QCoro::Task<void> setLockFlagged(bool on);
-    QCoro::Task<void> setLockSettings(bool on);
+    QCoro::Task<void> setLockFlaggedAsync(bool on);
+    QCoro::Task<void> setLockSettingsAsync(bool on);
 
-    Q_INVOKABLE void setPinFromQml();
-    Q_INVOKABLE void removePinFromQml();
-    Q_INVOKABLE void setLockFlaggedFromQml(bool on);
-    Q_INVOKABLE void setLockSettingsFromQml(bool on);
+    Q_INVOKABLE QCoro::QmlTask setPin() { return qmlTask(setPinAsync()); }
+    Q_INVOKABLE QCoro::QmlTask removePin() { return qmlTask(removePinAsync()); }
+    Q_INVOKABLE QCoro::QmlTask setLockFlagged(bool on) { return qmlTask(setLockFlaggedAsync(on)); }
+    Q_INVOKABLE QCoro::QmlTask setLockSettings(bool on) { return qmlTask(setLockSettingsAsync(on)); }
 
 Q_SIGNALS:
     void sessionChanged();

@@ -45,7 +45,7 @@ BottomSheet {
             onClicked: {
                 const id = viewerId
                 sheet.close()
-                sheet.viewers.switchFromQml(id)
+                sheet.viewers.switchTo(id)
             }
         }
     }

@@ -34,7 +34,7 @@ Page {
 
     ViewerDialog {
         id: dialog
-        onAnswered: (id, isNew, answer) => screen.model.applyFromQml(id, isNew, answer)
+        onAnswered: (id, isNew, answer) => screen.model.apply(id, isNew, answer)
     }
 
     ListView {
@@ -72,7 +72,7 @@ Page {
             objectName: "viewer_" + (viewerId.length > 0 ? viewerId : "default")
             width: ListView.view.width
             focus: ListView.isCurrentItem
-            onClicked: screen.model.switchFromQml(viewerId)
+            onClicked: screen.model.switchTo(viewerId)
 
             ToolButton {
                 objectName: "edit_" + (row.viewerId.length > 0 ? row.viewerId : "default")

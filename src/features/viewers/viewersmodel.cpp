@@ -1,6 +1,5 @@
 #include "viewersmodel.h"
 
-#include "core/zone.h"
 #include "data/repo/viewerrepository.h"
 
 using namespace Qt::StringLiterals;
@@ -40,7 +39,7 @@ void ViewersModel::follow()
     QList<Viewer> viewers;
     QString activeId;
     // The viewers exist from the first connection on; before it there is nothing to show.
-    if (m_session && m_session->phase() == Session::Phase::ready) {
+    if (m_session && m_session->phase() == Session::Phase::Ready) {
         try {
             viewers = m_session->viewers().viewers();
             activeId = m_session->viewers().active().id;
@@ -133,7 +132,7 @@ QHash<int, QByteArray> ViewersModel::roleNames() const
             {RestrictedRole, "restricted"}, {ActiveRole, "active"}, {DefaultRole, "isDefault"}};
 }
 
-QCoro::Task<void> ViewersModel::switchTo(QString id)
+QCoro::Task<void> ViewersModel::switchToAsync(QString id)
 {
     if (!m_session)
         co_return;
@@ -141,12 +140,12 @@ QCoro::Task<void> ViewersModel::switchTo(QString id)
     co_await std::move(switching);
 }
 
-QCoro::Task<void> ViewersModel::apply(QString id, bool isNew, QVariantMap answer)
+QCoro::Task<void> ViewersModel::applyAsync(QString id, bool isNew, QVariantMap answer)
 {
-    if (!m_session || m_session->phase() != Session::Phase::ready || answer.isEmpty())
+    if (!m_session || m_session->phase() != Session::Phase::Ready || answer.isEmpty())
         co_return;
     if (!isNew && answer.value(u"delete"_s).toBool()) {
-        auto removing = remove(id);
+        auto removing = removeAsync(id);
         co_await std::move(removing);
         co_return;
     }
@@ -167,7 +166,7 @@ QCoro::Task<void> ViewersModel::apply(QString id, bool isNew, QVariantMap answer
     co_await std::move(updating);
 }
 
-QCoro::Task<void> ViewersModel::remove(QString id)
+QCoro::Task<void> ViewersModel::removeAsync(QString id)
 {
     if (!m_session || id.isEmpty())
         co_return;
@@ -180,16 +179,6 @@ QCoro::Task<void> ViewersModel::remove(QString id)
     }
     auto removing = session->viewers().remove(id);
     co_await std::move(removing);
-}
-
-void ViewersModel::switchFromQml(const QString& id)
-{
-    runDetached(switchTo(id));
-}
-
-void ViewersModel::applyFromQml(const QString& id, bool isNew, const QVariant& answer)
-{
-    runDetached(apply(id, isNew, answer.toMap()));
 }
 
 QVariantMap ViewersModel::dialogInputs(const QString& id, bool isNew) const

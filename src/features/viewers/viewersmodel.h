@@ -2,6 +2,7 @@
 
 #include "data/models/viewer.h"
 #include "state/session.h"
+#include "ui/qmltask.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -48,16 +49,19 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    QCoro::Task<void> switchTo(QString id);
+    QCoro::Task<void> switchToAsync(QString id);
     // The viewer dialog's answer for a viewer (an empty id with isNew for a new one): a map with
     // "delete", or with "name" and "restricted"; nothing for a cancelled dialog.
-    QCoro::Task<void> apply(QString id, bool isNew, QVariantMap answer);
+    QCoro::Task<void> applyAsync(QString id, bool isNew, QVariantMap answer);
     // Removing the active viewer first switches to the default one, so the session lets go of
     // the removed viewer's data and its unlocked PIN.
-    QCoro::Task<void> remove(QString id);
+    QCoro::Task<void> removeAsync(QString id);
 
-    Q_INVOKABLE void switchFromQml(const QString& id);
-    Q_INVOKABLE void applyFromQml(const QString& id, bool isNew, const QVariant& answer);
+    Q_INVOKABLE QCoro::QmlTask switchTo(const QString& id) { return qmlTask(switchToAsync(id)); }
+    Q_INVOKABLE QCoro::QmlTask apply(const QString& id, bool isNew, const QVariant& answer)
+    {
+        return qmlTask(applyAsync(id, isNew, answer.toMap()));
+    }
     // What the viewer dialog starts with: { name, restricted, isDefault } for an id.
     Q_INVOKABLE QVariantMap dialogInputs(const QString& id, bool isNew) const;
 
