@@ -52,13 +52,15 @@ FocusScope {
             id: rail
             objectName: shell.extended ? "extendedRail" : "narrowRail"
             visible: !shell.barShown
+            anchors.left: parent.left
             width: visible ? (shell.extended ? 272 : 88) : 0
             height: parent.height
             color: Theme.surface
 
             RailHeader {
                 id: railHeader
-                x: 8
+                anchors.left: parent.left
+                anchors.leftMargin: 8
                 y: 12
                 width: parent.width - 16
                 extended: shell.extended
@@ -100,10 +102,11 @@ FocusScope {
             }
         }
         Rectangle {
+            id: divider
             objectName: "railDivider"
             visible: !shell.barShown
-            x: rail.width
-            width: 1
+            anchors.left: rail.right
+            width: visible ? 1 : 0
             height: parent.height
             color: Theme.divider
         }
@@ -111,8 +114,8 @@ FocusScope {
         Item {
             id: stack
             objectName: "sectionStack"
-            x: shell.barShown ? 0 : rail.width + 1
-            width: parent.width - x
+            anchors.left: divider.right
+            anchors.right: parent.right
             height: parent.height - (shell.barShown ? bar.height : 0)
 
             Repeater {
