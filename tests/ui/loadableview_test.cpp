@@ -2,6 +2,7 @@
 #include "data/repo/catalogloadprogress.h"
 #include "state/loadable.h"
 #include "ui/dialogrequest.h"
+#include "support/taskrunner.h"
 #include "widgettest.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -65,8 +66,8 @@ protected:
         auto waiting = pending.back()->run();
         const QVariant value = co_await std::move(waiting);
         if (!value.isValid())
-            co_return Err{Failures::network()};
-        co_return value.toInt();
+            co_return Result<int>(Err{Failures::network()});
+        co_return Result<int>(Ok(value.toInt()));
     }};
 };
 
