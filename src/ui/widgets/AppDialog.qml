@@ -4,7 +4,7 @@ import Ondril.Ui
 
 // The one dialog style of the program: modal, centred, at most 420 wide, corners of 28, the title
 // at the start, the body as children and the actions (TextButton, FilledButton) in `actions`,
-// laid out at the end. Escape and Back close it as Cancel would.
+// laid out at the end. Escape and Back (CloseOnEscape covers both) close it as Cancel would.
 Dialog {
     id: dialog
     default property alias body: bodyColumn.data
@@ -56,6 +56,4 @@ Dialog {
             LayoutMirroring.enabled: Texts.rightToLeft
         }
     }
-
-    Keys.onBackPressed: dialog.reject()
 }

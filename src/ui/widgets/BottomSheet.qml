@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Ondril.Ui
 
 // The one modal sheet of the program: it rises from the bottom edge, at most 640 wide and
-// centred on a wide window, rounded at the top, with a drag handle. Escape, Back or a tap
-// outside close it. Children go into its column.
+// centred on a wide window, rounded at the top, with a drag handle. Escape, Back (both under
+// CloseOnEscape) or a tap outside close it. Children go into its column.
 Popup {
     id: sheet
     default property alias content: column.data
@@ -68,7 +68,4 @@ Popup {
             width: parent.width
         }
     }
-
-    // The back button of a remote closes the sheet as Escape does.
-    Keys.onBackPressed: sheet.close()
 }
