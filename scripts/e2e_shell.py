@@ -15,7 +15,7 @@ PIN = "2468"
 
 
 def shell(run):
-    from e2e_run import store_files
+    from e2e_run import expect, store_files
 
     run.begin("the home shell: bar, narrow rail and extended rail by window width")
     folders = run.folders("xtream")
@@ -26,12 +26,18 @@ def shell(run):
         resize(run, width, height)
         shot(run, f"shell-{name}")
 
-    run.begin("the viewer switcher opens from the rail header")
+    run.begin("the viewer switcher opens from the rail header; Manage viewers opens the viewers page")
     click(run, 40, 40)
     run.settle()
     shot(run, "viewer-switcher")
-    run.keys("Escape")
+    # The keyboard starts on the first viewer; the row below it is "Manage viewers".
+    run.keys("Down", "Return")
     run.settle()
+    shot(run, "viewers-screen")
+    run.keys("Escape")
+    home = run.settle()
+    run.keys("Escape")
+    expect(run.settle() == home, "Escape on the shell's Home section changed the screen")
     run.close_app()
 
     run.begin("Settings locked by the PIN: choosing Settings asks for it")
@@ -42,11 +48,19 @@ def shell(run):
     resize(run, 900, 700)
     # The narrow rail: the header, then Home, Live TV, Movies, Series and Settings, 72 apart.
     click(run, 44, 84 + 4 * 72 + 32)
-    run.settle()
+    asked = run.settle()
     shot(run, "parental-pin")
+    run.keys("Escape")
+    expect(run.settle() != asked, "Escape did not close the PIN dialog")
+    click(run, 44, 84 + 4 * 72 + 32)
+    run.settle()
+    run.xdotool("type", "--delay", "40", "1" + PIN)
+    run.keys("Return")
+    wrong = run.settle()
+    shot(run, "parental-pin-wrong")
     run.xdotool("type", "--delay", "40", PIN)
     run.keys("Return")
-    run.settle()
+    expect(run.settle() != wrong, "the right PIN did not open Settings")
     shot(run, "parental-pin-accepted")
     run.close_app()
 

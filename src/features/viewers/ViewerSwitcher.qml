@@ -55,6 +55,8 @@ BottomSheet {
     }
     ListRow {
         id: manage
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
         objectName: "manageViewers"
         width: parent.width - 16
         x: 8
@@ -68,6 +70,8 @@ BottomSheet {
     }
     ListRow {
         id: playlist
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
         objectName: "switcherPlaylist"
         width: parent.width - 16
         x: 8
