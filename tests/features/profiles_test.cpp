@@ -8,6 +8,7 @@
 #include "support/taskrunner.h"
 #include "support/tempdir.h"
 
+#include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -66,6 +67,8 @@ protected:
     std::unique_ptr<FakePanel> panel;
     std::unique_ptr<Session> session;
     ProfilesModel model;
+    // Every reset and connected-mark change keeps the model contract.
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "fakemediaengine.h"
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 QStringList FakeMediaEngine::callsStartingWith(const QString& prefix) const
@@ -65,6 +67,8 @@ void FakeMediaEngine::setTracks(QList<MediaTrack> audio, QList<MediaTrack> subti
 Result<void> FakeMediaEngine::answer(const QString& call)
 {
     calls.append(call);
+    if (throwing.contains(call))
+        throw std::runtime_error("the engine broke on " + call.toStdString());
     if (m_disposed)
         return Err{engineFailure(u"the player was disposed"_s)};
     return Ok();

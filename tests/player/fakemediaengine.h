@@ -23,6 +23,8 @@ public:
     // Names whose reads and writes fail with "property unavailable".
     QSet<QString> refused;
     bool propertyAccess = true;
+    // Calls (as written to `calls`) that throw instead of answering.
+    QSet<QString> throwing;
 
     // The calls that start with `prefix`, e.g. "set " or "open ".
     QStringList callsStartingWith(const QString& prefix) const;
