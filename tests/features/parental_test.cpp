@@ -221,6 +221,11 @@ TEST_F(ParentalTest, WithoutAPinTheSwitchesAndTheCategoryListAreOff)
     EXPECT_FALSE(shows(u"needsPinNote"_s));
     EXPECT_TRUE(find(u"lockSettingsTile"_s)->isEnabled());
     EXPECT_EQ(find(u"setPinTile"_s)->property("text").toString(), u"Change PIN"_s);
+
+    // A switch stores its new value through the session.
+    click(u"lockSettingsTile"_s);
+    EXPECT_TRUE(spinUntil([&] { return session->settings().parental.lockSettings; }));
+    EXPECT_TRUE(find(u"lockSettingsTile"_s)->property("on").toBool());
 }
 
 TEST_F(ParentalTest, ASearchKeepsMatchingCategoriesUnderTheirKindsHeading)

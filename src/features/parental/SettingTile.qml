@@ -57,7 +57,11 @@ ItemDelegate {
             checked: tile.on
             enabled: tile.enabled
             focusPolicy: Qt.NoFocus
-            onToggled: tile.switched(checked)
+            // The model decides: the switch shows what it stored, not what was clicked.
+            onToggled: {
+                tile.switched(checked)
+                checked = Qt.binding(() => tile.on)
+            }
         }
         Icon {
             visible: tile.chevron
