@@ -1,7 +1,8 @@
 """The home shell as a new user meets it after connecting to the demo panel: the bottom bar, the
 narrow rail and the extended rail by window width, the viewer switcher, and Settings locked behind
 the parental PIN. Screenshots: shell-compact.png, shell-medium.png, shell-expanded.png,
-viewer-switcher.png, parental-pin.png. Called from e2e_run.scenario()."""
+viewer-switcher.png, viewers-screen.png, shell-compact-ar.png, shell-expanded-ar.png,
+parental-pin.png, parental-pin-wrong.png, parental-pin-accepted.png. Called from e2e_run.scenario()."""
 
 import base64
 import gzip
@@ -38,6 +39,14 @@ def shell(run):
     home = run.settle()
     run.keys("Escape")
     expect(run.settle() == home, "Escape on the shell's Home section changed the screen")
+    run.close_app()
+
+    run.begin("the shell right to left in ar: the rail on the right")
+    run.launch(folders, "shell-ar", lang="ar_EG.UTF-8")
+    run.wait_log(r"session: phase Ready", what="the ar shell's session never became ready")
+    for name, width, height in (("compact", 600, 800), ("expanded", 1400, 900)):
+        resize(run, width, height)
+        shot(run, f"shell-{name}-ar")
     run.close_app()
 
     run.begin("Settings locked by the PIN: choosing Settings asks for it")

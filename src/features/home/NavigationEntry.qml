@@ -32,9 +32,12 @@ ItemDelegate {
             border.width: entry.visualFocus ? 2 : 0
             border.color: Theme.primary
 
+            // At the start of the pill beside its label (mirrored right to left), else centred.
             Row {
                 anchors.verticalCenter: parent.verticalCenter
-                x: entry.extended ? 16 : (parent.width - width) / 2
+                anchors.left: entry.extended ? parent.left : undefined
+                anchors.leftMargin: 16
+                anchors.horizontalCenter: entry.extended ? undefined : parent.horizontalCenter
                 spacing: 12
                 Icon {
                     name: entry.selected ? entry.modelData.selectedIcon : entry.modelData.icon
