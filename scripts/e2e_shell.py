@@ -1,7 +1,7 @@
 """The home shell as a new user meets it after connecting to the demo panel: the bottom bar, the
 narrow rail and the extended rail by window width, the viewer switcher, and Settings locked behind
 the parental PIN. Screenshots: shell-compact.png, shell-medium.png, shell-expanded.png,
-viewer-switcher.png, viewers-screen.png, shell-compact-ar.png, shell-expanded-ar.png,
+viewer-switcher.png, viewers-screen.png, viewer-dialog.png, viewers-screen-two.png, shell-compact-ar.png, shell-expanded-ar.png,
 parental-pin.png, parental-pin-wrong.png, parental-pin-accepted.png. Called from e2e_run.scenario()."""
 
 import base64
@@ -35,6 +35,14 @@ def shell(run):
     run.keys("Down", "Return")
     run.settle()
     shot(run, "viewers-screen")
+    # Down from the only viewer reaches "Add a viewer"; the dialog's name field takes the name.
+    run.keys("Down", "Return")
+    asked = run.settle()
+    shot(run, "viewer-dialog")
+    run.xdotool("type", "--delay", "30", "Ada")
+    run.keys("Return")
+    expect(run.settle() != asked, "Return in the viewer dialog did not save")
+    shot(run, "viewers-screen-two")
     run.keys("Escape")
     home = run.settle()
     run.keys("Escape")

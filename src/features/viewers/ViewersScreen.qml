@@ -73,6 +73,14 @@ Page {
             width: ListView.view.width
             focus: ListView.isCurrentItem
             onClicked: screen.model.switchTo(viewerId)
+            // Down from the last viewer reaches "Add a viewer".
+            Keys.onDownPressed: (event) => {
+                const footer = ListView.view.footerItem
+                if (index === ListView.view.count - 1 && footer && footer.visible)
+                    footer.forceActiveFocus()
+                else
+                    event.accepted = false
+            }
 
             ToolButton {
                 objectName: "edit_" + (row.viewerId.length > 0 ? row.viewerId : "default")
@@ -95,6 +103,7 @@ Page {
             onClicked: screen.edit("", true)
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
+            Keys.onUpPressed: list.forceActiveFocus()
         }
     }
 }
