@@ -104,9 +104,10 @@ TEST_F(RootTest, ReadyShowsThePlaylistNameAndTheLookFollowsTheSettings)
     ASSERT_TRUE(panel);
     saveProfiles({xtreamProfile(u"a"_s, panel->baseUrl(), panel->username(), panel->password())}, u"a"_s);
     launch();
-    ASSERT_TRUE(waitFor(u"temporaryHome"_s, 30000));
-    EXPECT_EQ(textOf(u"readyProfileName"_s), u"Playlist a"_s);
-    EXPECT_EQ(shownViews, (QStringList{u"startingView"_s, u"connectingView"_s, u"temporaryHome"_s}));
+    ASSERT_TRUE(waitFor(u"homeScreen"_s, 30000));
+    ASSERT_TRUE(waitFor(u"placeholder_0"_s));
+    EXPECT_EQ(textOf(u"railPlaylistName"_s), u"Playlist a"_s);
+    EXPECT_EQ(shownViews, (QStringList{u"startingView"_s, u"connectingView"_s, u"homeScreen"_s}));
     EXPECT_EQ(app->connectingName(), u"Playlist a"_s);
 
     QQuickItem* frame = view->rootObject();
@@ -243,4 +244,29 @@ TEST_F(RootTest, PagesOpenByKindAndTheirCallerGetsTheResult)
     // A kind nobody registered answers at once and pushes nothing.
     EXPECT_FALSE(runTask(navigator->show(Navigator::Page::Diagnostics, {})).isValid());
     EXPECT_EQ(stack->property("depth").toInt(), 1);
+}
+
+TEST_F(RootTest, BackKeysCloseTheTopPageThenBringTheShellHome)
+{
+    auto panel = FakePanel::start();
+    ASSERT_TRUE(panel);
+    saveProfiles({xtreamProfile(u"a"_s, panel->baseUrl(), panel->username(), panel->password())}, u"a"_s);
+    launch();
+    ASSERT_TRUE(waitFor(u"placeholder_0"_s, 30000));
+
+    click(u"rail_2"_s);
+    ASSERT_TRUE(waitFor(u"placeholder_2"_s));
+    // The switcher's "Manage viewers" opens the viewers page above the shell.
+    click(u"railHeader"_s);
+    ASSERT_TRUE(waitFor(u"manageViewers"_s));
+    click(u"manageViewers"_s);
+    ASSERT_TRUE(waitFor(u"viewersScreen"_s));
+
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return !shows(u"viewersScreen"_s); }));
+    EXPECT_TRUE(shows(u"placeholder_2"_s));
+    QTest::keyClick(view.get(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(waitFor(u"placeholder_0"_s));
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_TRUE(shows(u"placeholder_0"_s));
 }

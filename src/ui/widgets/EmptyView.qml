@@ -11,13 +11,21 @@ Item {
     signal action()
 
     readonly property int padding: 32
-    implicitWidth: Math.max(messageLabel.implicitWidth, button.visible ? button.implicitWidth : 0) + 2 * padding
+    implicitWidth: Math.max(Math.ceil(metrics.advanceWidth), button.visible ? button.implicitWidth : 0) + 2 * padding
     implicitHeight: column.implicitHeight + 2 * padding
+
+    TextMetrics {
+        id: metrics
+        font: messageLabel.font
+        text: root.message
+    }
 
     Column {
         id: column
         anchors.centerIn: parent
-        width: Math.max(0, Math.min(messageLabel.implicitWidth, root.width - 2 * root.padding))
+        // The message's natural width from metrics: a wrapping label's own implicit width follows
+        // the width given to it, which would loop.
+        width: Math.max(0, Math.min(Math.ceil(metrics.advanceWidth), root.width - 2 * root.padding))
         spacing: 12
 
         Icon {
