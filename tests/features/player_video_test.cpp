@@ -18,6 +18,8 @@ Q_IMPORT_QML_PLUGIN(Ondril_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Ondril_FeaturesPlugin)
 Q_IMPORT_QML_PLUGIN(Ondril_PlayerPlugin)
 
+using namespace std::chrono_literals;
+
 namespace {
 
 bool isDark(QRgb c)
@@ -75,6 +77,7 @@ protected:
     void push(const Playable& playable, std::optional<ChannelSequence> channels = std::nullopt, int index = -1)
     {
         QQmlComponent component(view->engine(), QUrl(u"qrc:/Ondril/Features/player/PlayerScreen.qml"_s));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         QVariantMap inputs{{u"playable"_s, QVariant::fromValue(playable)}, {u"channelIndex"_s, index}};
         if (channels)
             inputs.insert(u"channels"_s, QVariant::fromValue(*channels));
@@ -146,7 +149,7 @@ TEST_F(PlayerVideoTest, ALiveChannelPlaysAndPageDownZapsToTheNext)
     EXPECT_TRUE(shows(u"liveBadge"_s));
     EXPECT_FALSE(shows(u"seekRow"_s));
     EXPECT_TRUE(shows(u"nextButton"_s));
-    EXPECT_TRUE(spinUntil([&] { return shows(u"onAirText"_s); }, 3000));
+    EXPECT_TRUE(spinUntil([&] { return shows(u"onAirText"_s) && model->controller()->position() > 2000; }, 5000));
     save(u"player-live.png"_s);
 
     key(Qt::Key_PageDown);
@@ -167,12 +170,12 @@ TEST_F(PlayerVideoTest, ALiveChannelPlaysAndPageDownZapsToTheNext)
 
     // The options menu of a live channel: no speeds.
     click(u"optionsButton"_s);
-    ASSERT_TRUE(spinUntil([&] { return shows(u"optionsMenu"_s); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return shows(u"optionsMenuList"_s); }, 3000));
     QTest::qWait(300); // the pop-up's opening transition
     EXPECT_FALSE(find(u"menu_speed_13"_s));
     save(u"player-options.png"_s);
     key(Qt::Key_Escape);
-    ASSERT_TRUE(spinUntil([&] { return !shows(u"optionsMenu"_s); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return !shows(u"optionsMenuList"_s); }, 3000));
 
     // Escape leaves full screen first, then asks to leave the player.
     QSignalSpy leaving(screen.get(), SIGNAL(closeRequested()));

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ondril.Ui
+import Ondril.Features
 import Ondril.Player
 import Ondril.App
 
@@ -271,7 +272,6 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     text: controls.positionText
                     color: "white"
-                    font.features: { "tnum": 1 }
                 }
                 Slider {
                     id: seekSlider

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import Ondril.Ui
+import Ondril.Features
 import Ondril.Player
 import Ondril.App
 
 // The full-window player, pushed over the shell with the item to play and, from the channel list,
 // the channels to step through. Black, filled by the video; over it the controls, or the failure
 // with Try again and Go back. Its model owns the playback and ends it when the page goes.
-Rectangle {
+FocusScope {
     id: root
     objectName: "playerScreen"
     required property var playable
@@ -21,8 +22,9 @@ Rectangle {
 
     function leave() { root.closeRequested() }
 
-    color: "black"
     focus: true
+
+    Rectangle { anchors.fill: parent; color: "black" }
 
     PlayerScreenModel {
         id: screen
