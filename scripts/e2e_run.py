@@ -296,12 +296,12 @@ class Run:
 
     def shoot_connecting_then_ready(self, prefix, what, connected=None):
         """Photographs the connecting screen and then the ready page, each once the log says so."""
-        self.wait_log(r"session: phase connecting", what=f"{what} did not start connecting")
+        self.wait_log(r"session: phase Connecting", what=f"{what} did not start connecting")
         self.settle(longest=0.4)  # the spinner turns: no two frames match
         self.shot(f"{prefix}connecting")
         if connected:
             self.wait_log(connected, what=f"{what} never connected")
-        self.wait_log(r"session: phase ready", what=f"{what} never became ready")
+        self.wait_log(r"session: phase Ready", what=f"{what} never became ready")
         self.settle()
         self.shot(f"{prefix}ready")
 
@@ -374,8 +374,8 @@ def scenario(run):
     run.begin("first start: the first-run form")
     xtream = run.folders("xtream")
     run.launch(xtream, "first")
-    run.wait_log(r"session: phase needsProfile", what="the first-run form never came (no needsProfile phase)")
-    expect(run.phases() == ["needsProfile"], f"unexpected phases before the form: {run.phases()}")
+    run.wait_log(r"session: phase NeedsProfile", what="the first-run form never came (no needsProfile phase)")
+    expect(run.phases() == ["NeedsProfile"], f"unexpected phases before the form: {run.phases()}")
     run.settle()
     run.shot("first-run-form")
 
@@ -397,7 +397,7 @@ def scenario(run):
 
     run.begin("Connecting to …, then ready")
     run.shoot_connecting_then_ready("", "the session", connected=r"session: connected to ")
-    expect(run.phases() == ["needsProfile", "connecting", "ready"], f"the first connection went through {run.phases()}")
+    expect(run.phases() == ["NeedsProfile", "Connecting", "Ready"], f"the first connection went through {run.phases()}")
     signs = run.sign_ins()
     expect(len(signs) == 2, f"expected the form's test sign-in and the session's, saw {len(signs)}")
     expect(all(r["credentials"] == "ok" for r in signs), "a sign-in was sent with wrong credentials")
@@ -412,7 +412,7 @@ def scenario(run):
     run.close_app()
     run.launch(xtream, "restart")
     run.shoot_connecting_then_ready("restart-", "the restart")
-    expect(run.phases() == ["connecting", "ready"], f"the restart went through {run.phases()}")
+    expect(run.phases() == ["Connecting", "Ready"], f"the restart went through {run.phases()}")
     expect(len(run.sign_ins()) == 3, "the restart did not sign in exactly once")
 
     run.begin("a server failure: the failure view, then the playlists screen by keyboard")
@@ -461,7 +461,7 @@ def scenario(run):
     run.begin("a fresh folder: an M3U link works the same way")
     m3u = run.folders("m3u")
     run.launch(m3u, "m3u")
-    run.wait_log(r"session: phase needsProfile")
+    run.wait_log(r"session: phase NeedsProfile")
     run.settle()
     before = len(run.playlist_fetches())
     # From the link field, Shift+Tab reaches "M3U link" in the kind selector; Space picks it.
@@ -479,7 +479,7 @@ def scenario(run):
     for lang, code in (("de_DE.UTF-8", "de"), ("ar_EG.UTF-8", "ar")):
         run.begin(f"the first-run form in {code}")
         run.launch(run.folders(f"lang-{code}"), code, lang=lang)
-        run.wait_log(r"session: phase needsProfile")
+        run.wait_log(r"session: phase NeedsProfile")
         run.settle()
         run.shot(f"first-run-form-{code}")
         run.keys("Return")

@@ -110,7 +110,7 @@ public:
         view->setSource(QUrl(u"qrc:/Ondril/App/Localised.qml"_s));
         view->show();
         Fullscreen::instance().attachWindow(view.get());
-        if (!spinUntil([&] { return app->session()->phase() == Session::Phase::ready; }, 30000))
+        if (!spinUntil([&] { return app->session()->phase() == Session::Phase::Ready; }, 30000))
             return false;
         listing = runTask(app->session()->catalog().channels()).value();
         return listing && listing->size() > zaps + 1;
@@ -146,7 +146,7 @@ public:
         const bool shown = spinUntil(
             [&] {
                 const PlaybackController* c = model->controller();
-                return c->playable() && c->playable()->id() == id && c->phase() == PlaybackPhase::playing &&
+                return c->playable() && c->playable()->id() == id && c->phase() == PlaybackPhase::Playing &&
                        c->engine()->position() >= from;
             },
             30000);

@@ -37,6 +37,7 @@ Item {
 
     Root {
         anchors.fill: parent
+        focus: true
         session: App.session
     }
 }

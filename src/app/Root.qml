@@ -1,17 +1,70 @@
 import QtQuick
 import QtQuick.Controls
 import Ondril.Ui
+import Ondril.Features
 import Ondril.App
 
-// The first screen by the session's phase; pages pushed above it (the playlists screen) stay
-// until they are closed. Holds no state of its own.
+// The first screen by the session's phase, and above it the pages the navigator opens. Back,
+// Escape, Alt+Left and the mouse's back button close the top page; with none open they go to the
+// first screen's own back(), when it has one. Holds no state of its own.
 StackView {
     id: stack
     objectName: "rootStack"
-    property Session session
+    required property Session session
 
-    function openProfiles() {
-        stack.push(Qt.resolvedUrl("../Features/profiles/ProfilesScreen.qml"), { session: App.session })
+    function goBack() {
+        if (Navigator.back())
+            return true
+        return body.item && typeof body.item.back === "function" ? body.item.back() : false
+    }
+
+    // The keyboard follows the top page, and returns to the first screen when the last one closes.
+    focus: true
+    onCurrentItemChanged: if (currentItem) currentItem.forceActiveFocus()
+
+    Keys.onPressed: (event) => {
+        const back = event.key === Qt.Key_Escape || event.key === Qt.Key_Back
+                || (event.key === Qt.Key_Left && event.modifiers === Qt.AltModifier)
+        if (back && !event.isAutoRepeat)
+            event.accepted = stack.goBack()
+    }
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        onTapped: stack.goBack()
+    }
+
+    Connections {
+        target: Navigator
+        function onPushRequested(component, inputs) {
+            const page = stack.push(component, inputs)
+            // A page that could not be built closes at once, so its caller is not left waiting.
+            if (!page)
+                Navigator.back()
+        }
+        function onPopRequested() {
+            if (stack.depth > 1)
+                stack.pop()
+        }
+    }
+
+    Component.onCompleted: {
+        Navigator.registerPage(Navigator.Playlists, playlistsPage)
+        Navigator.registerPage(Navigator.PlaylistForm, playlistFormPage)
+        Navigator.registerPage(Navigator.Player, playerPage)
+    }
+    Component.onDestruction: Navigator.closeAll()
+
+    Component {
+        id: playlistsPage
+        ProfilesScreen {}
+    }
+    Component {
+        id: playlistFormPage
+        PlaylistFormScreen {}
+    }
+    Component {
+        id: playerPage
+        PlayerScreen {}
     }
 
     initialItem: Rectangle {
@@ -22,12 +75,13 @@ StackView {
             id: body
             objectName: "rootBody"
             anchors.fill: parent
+            focus: true
             sourceComponent: {
-                switch (App.phase) {
-                case "needsProfile": return firstRun
-                case "connecting": return connecting
-                case "ready": return ready
-                case "failed": return failed
+                switch (stack.session.phase) {
+                case Session.NeedsProfile: return firstRun
+                case Session.Connecting: return connecting
+                case Session.Ready: return ready
+                case Session.Failed: return failed
                 }
                 return starting
             }
@@ -50,12 +104,14 @@ StackView {
     }
     Component {
         id: firstRun
-        SafeLoader {
+        FocusScope {
             objectName: "firstRunForm"
-            source: Qt.resolvedUrl("../Features/login/PlaylistFormScreen.qml")
-            onLoaded: {
-                item.firstRun = true
-                item.session = Qt.binding(() => stack.session)
+            PlaylistFormScreen {
+                anchors.fill: parent
+                focus: true
+                session: stack.session
+                firstRun: true
+                profileId: ""
             }
         }
     }
@@ -67,30 +123,20 @@ StackView {
             hasSecondary: true
             secondaryLabel: qsTrId("profiles.title")
             onRetry: App.reconnect()
-            onSecondary: stack.openProfiles()
+            onSecondary: Navigator.open(Navigator.Playlists, { session: stack.session })
         }
     }
     // Stands in for the home screen until it exists.
     Component {
         id: ready
-        // The loader sizes its item to the page; the column sits in the middle of it.
         Item {
             objectName: "temporaryHome"
-            Column {
+            Label {
+                objectName: "readyProfileName"
                 anchors.centerIn: parent
-                spacing: 8
-                Label {
-                    objectName: "readyProfileName"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: App.profileName
-                    color: Theme.foreground
-                    font.pixelSize: 24
-                }
-                Label {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Temporary page: the home screen is not built yet."
-                    color: Theme.muted
-                }
+                text: App.profileName
+                color: Theme.foreground
+                font.pixelSize: 24
             }
         }
     }

@@ -5,7 +5,6 @@
 #include "ui/uitexts.h"
 
 #include <QGuiApplication>
-#include <QMetaEnum>
 #include <QPalette>
 #include <QQmlEngine>
 
@@ -57,19 +56,14 @@ QString OndrilApp::connectingName() const
     return m_session->profile() ? m_session->profile()->name : m_texts->text(QStringLiteral("failure.yourPlaylist"));
 }
 
-QString OndrilApp::phaseName() const
-{
-    return QString::fromLatin1(QMetaEnum::fromType<Session::Phase>().valueToKey(int(m_session->phase())));
-}
-
 QString OndrilApp::profileName() const
 {
     return m_session->profile() ? m_session->profile()->name : QString();
 }
 
-void OndrilApp::reconnect()
+QCoro::QmlTask OndrilApp::reconnect()
 {
-    runDetached(m_session->reconnect());
+    return qmlTask(m_session->reconnect());
 }
 
 AppLocale OndrilApp::languageFor(const AppSettings& settings, const QLocale& system)

@@ -3,6 +3,7 @@
 #include "data/models/appsettings.h"
 #include "l10n/applocale.h"
 #include "state/session.h"
+#include "ui/qmltask.h"
 
 #include <QLocale>
 #include <QObject>
@@ -22,9 +23,6 @@ class OndrilApp : public QObject
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
     Q_PROPERTY(Session* session READ session CONSTANT)
-    // The session's phase by name ("starting", "needsProfile", ...): QML cannot read enum keys
-    // that begin in lower case.
-    Q_PROPERTY(QString phase READ phaseName NOTIFY sessionChanged)
     Q_PROPERTY(bool dark READ isDark NOTIFY frameChanged)
     Q_PROPERTY(QString connectingName READ connectingName NOTIFY sessionChanged)
     Q_PROPERTY(QString profileName READ profileName NOTIFY sessionChanged)
@@ -42,12 +40,11 @@ public:
     Session* session() const { return m_session.get(); }
     AppText& texts() const { return *m_texts; }
     bool isDark() const { return m_dark; }
-    QString phaseName() const;
     // The playlist being connected, for "Connecting to {name}"; "your playlist" without one.
     QString connectingName() const;
     QString profileName() const;
 
-    Q_INVOKABLE void reconnect();
+    Q_INVOKABLE QCoro::QmlTask reconnect();
 
     // The interface language: the saved choice when it is one of ours, else the system's.
     static AppLocale languageFor(const AppSettings& settings, const QLocale& system);

@@ -1,6 +1,7 @@
 #include "player/decodingpolicy.h"
 
 #include "core/log.h"
+#include "core/zone.h"
 #include "player/mediaengine.h"
 
 using namespace Qt::StringLiterals;
@@ -17,7 +18,7 @@ DecodingPolicy::DecodingPolicy(DecodeMode mode, MediaEngine* engine,
     : QObject(parent), m_mode(mode), m_engine(engine), m_position(std::move(position))
 {
     m_timer.setInterval(readingInterval);
-    connect(&m_timer, &QTimer::timeout, this, [this] { read(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { runDetached(read()); });
 }
 
 bool DecodingPolicy::isActive() const
@@ -85,13 +86,13 @@ DecodingPolicy::Verdict DecodingPolicy::judge(const PlaybackStats& stats, bool a
             m_softwareForced = true;
             verdict.retryInSoftware = true;
         } else if (m_audioOnlyCount > 1) {
-            verdict.warning = PlaybackWarning::audioOnly;
+            verdict.warning = PlaybackWarning::AudioOnly;
         }
         return verdict;
     }
     m_audioOnlyCount = 0;
     if (stats.isStruggling()) {
-        verdict.warning = PlaybackWarning::softwareDecoding;
+        verdict.warning = PlaybackWarning::SoftwareDecoding;
         verdict.applyFastDecoding = m_mode == DecodeMode::automatic && !m_fastApplied;
     }
     return verdict;
@@ -111,7 +112,7 @@ QCoro::Task<void> DecodingPolicy::read()
     if (verdict.retryInSoftware) {
         log().warn(
             tag, u"audio is playing but no video track decoded; retrying with hardware decoding disabled"_s);
-        retryInSoftware();
+        runDetached(retryInSoftware());
         co_return;
     }
     if (verdict.warning)
@@ -119,7 +120,7 @@ QCoro::Task<void> DecodingPolicy::read()
     if (!self)
         co_return;
     if (verdict.applyFastDecoding)
-        applyFastDecoding();
+        runDetached(applyFastDecoding());
 
     if (!m_logged && reading->width) {
         m_logged = true;

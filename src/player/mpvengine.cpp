@@ -1,6 +1,7 @@
 #include "player/mpvengine.h"
 
 #include "core/log.h"
+#include "core/zone.h"
 #include "player/mpvtracklist.h"
 
 #include <QPointer>
@@ -476,7 +477,7 @@ void MpvEngine::setRenderContextReady(const MpvHandle* handle, bool ready)
         return;
     m_renderReady = ready;
     if (ready && m_pendingLoad)
-        loadPending();
+        runDetached(loadPending());
 }
 
 QCoro::Task<Result<void>> MpvEngine::playPause()

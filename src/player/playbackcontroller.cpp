@@ -1,6 +1,7 @@
 #include "player/playbackcontroller.h"
 
 #include "core/log.h"
+#include "core/zone.h"
 #include "player/mpvengine.h"
 #include "player/playbackfailures.h"
 
@@ -32,8 +33,8 @@ PlaybackController::PlaybackController(AppSettings settings, MediaEngine* engine
                  [this] {
                      // Waiting for data must end too: a stream that stops sending leaves the
                      // engine buffering.
-                     return StallWatchdog::Sample{m_position, m_phase == PlaybackPhase::playing ||
-                                                                  m_phase == PlaybackPhase::buffering};
+                     return StallWatchdog::Sample{m_position, m_phase == PlaybackPhase::Playing ||
+                                                                  m_phase == PlaybackPhase::Buffering};
                  }),
       m_policy(m_settings.decodeMode, engine, timing.statistics, [this] { return m_position; })
 {
@@ -43,7 +44,7 @@ PlaybackController::PlaybackController(AppSettings settings, MediaEngine* engine
     m_reconnectTimer.setSingleShot(true);
     connect(&m_watchdog, &StallWatchdog::advanced, this, &PlaybackController::onAdvanced);
     connect(&m_watchdog, &StallWatchdog::stalled, this, &PlaybackController::onStalled);
-    connect(&m_policy, &DecodingPolicy::readingTaken, this, &PlaybackController::changed);
+    connect(&m_policy, &DecodingPolicy::readingTaken, this, [this] { notify(Stats); });
     connect(&m_policy, &DecodingPolicy::warningRaised, this, &PlaybackController::raiseWarning);
     connect(&m_policy, &DecodingPolicy::reopenNeeded, this, &PlaybackController::reopenInSoftware);
     connect(&m_settleTimer, &QTimer::timeout, this, &PlaybackController::settleError);
@@ -63,13 +64,36 @@ void PlaybackController::subscribe()
     m_subscriptions = {
         connect(e, &MediaEngine::positionChanged, this, &PlaybackController::onPosition),
         connect(e, &MediaEngine::durationChanged, this, &PlaybackController::onDuration),
-        connect(e, &MediaEngine::bufferChanged, this, &PlaybackController::changed),
+        connect(e, &MediaEngine::bufferChanged, this, &PlaybackController::onBuffer),
         connect(e, &MediaEngine::bufferingChanged, this, &PlaybackController::onBuffering),
         connect(e, &MediaEngine::playingChanged, this, &PlaybackController::onPlaying),
         connect(e, &MediaEngine::completedChanged, this, &PlaybackController::onCompleted),
         connect(e, &MediaEngine::errorOccurred, this, &PlaybackController::onError),
         connect(e, &MediaEngine::tracksChanged, this, &PlaybackController::onTracks),
     };
+}
+
+void PlaybackController::notify(int changes)
+{
+    if (changes & State)
+        Q_EMIT stateChanged();
+    if (changes & Position)
+        Q_EMIT positionChanged();
+    if (changes & Duration)
+        Q_EMIT durationChanged();
+    if (changes & Buffered)
+        Q_EMIT bufferedChanged();
+    if (changes & Volume)
+        Q_EMIT volumeChanged();
+    if (changes & Rate)
+        Q_EMIT rateChanged();
+    if (changes & Fit)
+        Q_EMIT fitChanged();
+    if (changes & Zoom)
+        Q_EMIT zoomChanged();
+    if (changes & Stats)
+        Q_EMIT statsChanged();
+    Q_EMIT changed();
 }
 
 bool PlaybackController::isSeekable() const
@@ -80,12 +104,12 @@ bool PlaybackController::isSeekable() const
 bool PlaybackController::isReconnecting() const
 {
     return m_reconnectAttempts > 0 &&
-           (m_phase == PlaybackPhase::opening || m_phase == PlaybackPhase::buffering);
+           (m_phase == PlaybackPhase::Opening || m_phase == PlaybackPhase::Buffering);
 }
 
 bool PlaybackController::isHealthy() const
 {
-    if (m_phase == PlaybackPhase::failed || m_phase == PlaybackPhase::idle)
+    if (m_phase == PlaybackPhase::Failed || m_phase == PlaybackPhase::Idle)
         return false;
     return m_position > 0 || m_engine->isPlaying();
 }
@@ -109,9 +133,10 @@ QCoro::Task<void> PlaybackController::load(Playable playable)
 
     m_playable = playable;
     m_failure.reset();
-    m_phase = PlaybackPhase::opening;
+    m_phase = PlaybackPhase::Opening;
     m_position = 0;
     m_duration = 0;
+    m_buffered = 0;
     m_triedAlternate = false;
     m_policy.reset();
     m_warning.reset();
@@ -124,7 +149,8 @@ QCoro::Task<void> PlaybackController::load(Playable playable)
 
     m_reconnectAttempts = 0;
     m_resume = ResumeCheck(playable.resumeFrom(), m_timing.resumeSpacing);
-    Q_EMIT changed();
+    // The readings of the last item are gone too.
+    notify(State | Position | Duration | Buffered | Stats);
 
     co_await open(std::move(playable), generation);
 }
@@ -138,6 +164,11 @@ QCoro::Task<void> PlaybackController::retry()
     // A copy: load replaces the member the argument would refer to.
     Playable current = *m_playable;
     co_await load(std::move(current));
+}
+
+void PlaybackController::retryNow()
+{
+    runDetached(retry());
 }
 
 QCoro::Task<bool> PlaybackController::applySettings(QList<EngineSetting> settings, quint64 generation)
@@ -207,37 +238,43 @@ void PlaybackController::onPosition(qint64 positionMs)
 {
     m_position = positionMs;
     checkResume();
-    Q_EMIT changed();
+    notify(Position);
 }
 
 void PlaybackController::onDuration(qint64 durationMs)
 {
     m_duration = durationMs;
     checkResume();
-    Q_EMIT changed();
+    notify(Duration);
+}
+
+void PlaybackController::onBuffer(qint64 bufferedUntilMs)
+{
+    m_buffered = bufferedUntilMs;
+    notify(Buffered);
 }
 
 void PlaybackController::onBuffering(bool buffering)
 {
-    if (m_phase == PlaybackPhase::failed)
+    if (m_phase == PlaybackPhase::Failed)
         return;
     if (buffering) {
-        m_phase = PlaybackPhase::buffering;
-    } else if (m_phase == PlaybackPhase::buffering) {
+        m_phase = PlaybackPhase::Buffering;
+    } else if (m_phase == PlaybackPhase::Buffering) {
         // The reconnect count stays until the watchdog sees the stream advance: a server that
         // closes each connection right after the first frame would otherwise be retried forever.
-        m_phase = m_engine->isPlaying() ? PlaybackPhase::playing : PlaybackPhase::paused;
+        m_phase = m_engine->isPlaying() ? PlaybackPhase::Playing : PlaybackPhase::Paused;
     }
-    Q_EMIT changed();
+    notify(State);
 }
 
 void PlaybackController::onPlaying(bool playing)
 {
-    if (m_phase == PlaybackPhase::failed)
+    if (m_phase == PlaybackPhase::Failed)
         return;
-    if (m_phase != PlaybackPhase::buffering)
-        m_phase = playing ? PlaybackPhase::playing : PlaybackPhase::paused;
-    Q_EMIT changed();
+    if (m_phase != PlaybackPhase::Buffering)
+        m_phase = playing ? PlaybackPhase::Playing : PlaybackPhase::Paused;
+    notify(State);
 }
 
 void PlaybackController::onCompleted(bool completed)
@@ -248,9 +285,9 @@ void PlaybackController::onCompleted(bool completed)
         reconnect(u"the server closed the connection"_s);
         return;
     }
-    m_phase = PlaybackPhase::ended;
+    m_phase = PlaybackPhase::Ended;
     m_watchdog.stop();
-    Q_EMIT changed();
+    notify(State);
 }
 
 void PlaybackController::onError(const QString& text)
@@ -276,6 +313,7 @@ void PlaybackController::onTracks()
 {
     m_audioTracks.setTracks(m_engine->audioTracks(), m_engine->selectedAudioTrack());
     m_subtitleTracks.setTracks(m_engine->subtitleTracks(), m_engine->selectedSubtitleTrack());
+    // The track models notify their own views.
     Q_EMIT changed();
 }
 
@@ -288,9 +326,9 @@ void PlaybackController::handleFailure(const QString& text)
         log().info(tag, u"retrying \""_s + m_playable->title() + u"\" on the alternate format"_s);
         const quint64 generation = ++m_generation;
         m_playable = m_playable->withUrl(*m_playable->alternateUrl());
-        m_phase = PlaybackPhase::opening;
-        Q_EMIT changed();
-        open(*m_playable, generation);
+        m_phase = PlaybackPhase::Opening;
+        notify(State);
+        runDetached(open(*m_playable, generation));
         return;
     }
     if (m_playable->isLive() && m_reconnectAttempts < maxReconnects) {
@@ -303,9 +341,9 @@ void PlaybackController::handleFailure(const QString& text)
 void PlaybackController::fail(Failure failure)
 {
     m_watchdog.stop();
-    m_phase = PlaybackPhase::failed;
+    m_phase = PlaybackPhase::Failed;
     m_failure = std::move(failure);
-    Q_EMIT changed();
+    notify(State);
 }
 
 void PlaybackController::reconnect(const QString& reason)
@@ -319,8 +357,8 @@ void PlaybackController::reconnect(const QString& reason)
     m_reconnecting = m_playable;
     const int attempt = ++m_reconnectAttempts;
     m_watchdog.stop();
-    m_phase = PlaybackPhase::buffering;
-    Q_EMIT changed();
+    m_phase = PlaybackPhase::Buffering;
+    notify(State);
 
     const auto delay = m_timing.reconnectBase * (1 << (attempt - 1));
     log().info(tag, u"reconnecting \""_s + m_playable->title() + u"\" in "_s + wholeSeconds(delay) + u" ("_s +
@@ -333,15 +371,15 @@ void PlaybackController::reopen()
     if (m_disposed || !m_reconnecting)
         return;
     const quint64 generation = ++m_generation;
-    open(*std::exchange(m_reconnecting, std::nullopt), generation);
+    runDetached(open(*std::exchange(m_reconnecting, std::nullopt), generation));
 }
 
 void PlaybackController::onAdvanced()
 {
     // Played through a whole check after a reconnect: the stream is back.
-    if (m_phase == PlaybackPhase::playing && m_reconnectAttempts > 0) {
+    if (m_phase == PlaybackPhase::Playing && m_reconnectAttempts > 0) {
         m_reconnectAttempts = 0;
-        Q_EMIT changed();
+        notify(State);
     }
 }
 
@@ -358,7 +396,7 @@ void PlaybackController::reopenInSoftware()
     if (m_disposed || !m_playable)
         return;
     const quint64 generation = ++m_generation;
-    open(*m_playable, generation);
+    runDetached(open(*m_playable, generation));
 }
 
 void PlaybackController::raiseWarning(PlaybackWarning warning)
@@ -366,7 +404,7 @@ void PlaybackController::raiseWarning(PlaybackWarning warning)
     if (m_warning == warning || m_dismissedWarnings.contains(warning))
         return;
     m_warning = warning;
-    Q_EMIT changed();
+    notify(State);
 }
 
 void PlaybackController::checkResume()
@@ -379,11 +417,11 @@ void PlaybackController::checkResume()
 void PlaybackController::guarded(QCoro::Task<Result<void>> command, QString label)
 {
     // Awaited in a coroutine of its own so the caller need not wait.
-    [](QCoro::Task<Result<void>> task, QString label) -> QCoro::Task<void> {
+    runDetached([](QCoro::Task<Result<void>> task, QString label) -> QCoro::Task<void> {
         const Result<void> done = co_await std::move(task);
         if (!done.isOk())
             log().error(u"player."_s + label, done.failure().message());
-    }(std::move(command), std::move(label));
+    }(std::move(command), std::move(label)));
 }
 
 void PlaybackController::playPause()
@@ -410,7 +448,7 @@ void PlaybackController::setRate(double factor)
     if (m_disposed)
         return;
     m_rate = std::clamp(factor, 0.25, 4.0);
-    Q_EMIT changed();
+    notify(Rate);
     guarded(m_engine->setRate(m_rate), u"setRate"_s);
 }
 
@@ -419,7 +457,7 @@ void PlaybackController::setVolume(double level)
     if (m_disposed)
         return;
     m_volume = std::clamp(level, 0.0, 100.0);
-    Q_EMIT changed();
+    notify(Volume);
     guarded(m_engine->setVolume(m_volume), u"setVolume"_s);
 }
 
@@ -428,15 +466,15 @@ void PlaybackController::setZoom(double factor)
     if (m_disposed)
         return;
     m_zoom = std::clamp(factor, 1.0, 2.0);
-    Q_EMIT changed();
+    notify(Zoom);
     if (!m_engine->hasPropertyAccess())
         return;
     const QString value = QString::number(m_zoom == 1 ? 0.0 : std::log2(m_zoom), 'f', 4);
-    [](QCoro::Task<Result<void>> task) -> QCoro::Task<void> {
+    runDetached([](QCoro::Task<Result<void>> task) -> QCoro::Task<void> {
         const Result<void> set = co_await std::move(task);
         if (!set.isOk())
             log().warn(tag, u"could not set video-zoom: "_s + set.failure().message());
-    }(m_engine->setEngineProperty(u"video-zoom"_s, value));
+    }(m_engine->setEngineProperty(u"video-zoom"_s, value)));
 }
 
 void PlaybackController::setFit(VideoFit fit)
@@ -444,7 +482,7 @@ void PlaybackController::setFit(VideoFit fit)
     if (m_disposed || fit == m_fit)
         return;
     m_fit = fit;
-    Q_EMIT changed();
+    notify(Fit);
 }
 
 void PlaybackController::selectAudioTrack(const MediaTrack& track)
@@ -465,7 +503,7 @@ void PlaybackController::dismissWarning()
         return;
     m_dismissedWarnings.insert(*m_warning);
     m_warning.reset();
-    Q_EMIT changed();
+    notify(State);
 }
 
 void PlaybackController::dispose()
@@ -480,5 +518,11 @@ void PlaybackController::dispose()
         disconnect(subscription);
     m_subscriptions.clear();
     m_engine->dispose();
-    disconnect(this, &PlaybackController::changed, nullptr, nullptr);
+    // Every listener goes: no notify signal follows.
+    for (auto signal : {&PlaybackController::stateChanged, &PlaybackController::positionChanged,
+                        &PlaybackController::durationChanged, &PlaybackController::bufferedChanged,
+                        &PlaybackController::volumeChanged, &PlaybackController::rateChanged,
+                        &PlaybackController::fitChanged, &PlaybackController::zoomChanged,
+                        &PlaybackController::statsChanged, &PlaybackController::changed})
+        disconnect(this, signal, nullptr, nullptr);
 }

@@ -24,34 +24,39 @@
 // Drives one media engine for one player screen: opens a playable with the properties the
 // settings ask for, follows the engine into a few phases, resumes films, watches for stalls,
 // reconnects live streams with growing pauses, tries the alternate stream form once and turns
-// what the engine reports into a failure the viewer can read. Owns the engine. Every change
-// emits changed(). Event-loop thread only; a generation counter makes superseded opens stop.
+// what the engine reports into a failure the viewer can read. Owns the engine. Event-loop thread
+// only; a generation counter makes superseded opens stop.
+// Each group of values has its own notify signal, so an overlay's bindings on the title or phase do
+// not re-run on every position tick; changed() follows every change of any of them for C++ listeners.
 class PlaybackController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("A playback controller is made by its player screen")
     Q_PROPERTY(MediaEngine* engine READ engine CONSTANT)
-    Q_PROPERTY(PlaybackPhase phase READ phase NOTIFY changed)
-    Q_PROPERTY(bool hasPlayable READ hasPlayable NOTIFY changed)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-    Q_PROPERTY(bool isLive READ isLive NOTIFY changed)
-    Q_PROPERTY(bool hasFailure READ hasFailure NOTIFY changed)
-    Q_PROPERTY(qint64 position READ position NOTIFY changed)
-    Q_PROPERTY(qint64 duration READ duration NOTIFY changed)
-    Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY changed)
-    Q_PROPERTY(double rate READ rate WRITE setRate NOTIFY changed)
-    Q_PROPERTY(VideoFit fit READ fit WRITE setFit NOTIFY changed)
-    Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY changed)
-    Q_PROPERTY(bool hasWarning READ hasWarning NOTIFY changed)
-    Q_PROPERTY(PlaybackWarning warning READ warningValue NOTIFY changed)
-    Q_PROPERTY(bool hasStats READ hasStats NOTIFY changed)
-    Q_PROPERTY(PlaybackStats stats READ statsValue NOTIFY changed)
-    Q_PROPERTY(int reconnectAttempts READ reconnectAttempts NOTIFY changed)
-    Q_PROPERTY(bool isSeekable READ isSeekable NOTIFY changed)
-    Q_PROPERTY(bool isReconnecting READ isReconnecting NOTIFY changed)
-    Q_PROPERTY(bool isAudioOnly READ isAudioOnly NOTIFY changed)
+    Q_PROPERTY(PlaybackPhase phase READ phase NOTIFY stateChanged)
+    Q_PROPERTY(bool hasPlayable READ hasPlayable NOTIFY stateChanged)
+    Q_PROPERTY(QString title READ title NOTIFY stateChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY stateChanged)
+    Q_PROPERTY(bool isLive READ isLive NOTIFY stateChanged)
+    Q_PROPERTY(bool hasFailure READ hasFailure NOTIFY stateChanged)
+    Q_PROPERTY(bool hasWarning READ hasWarning NOTIFY stateChanged)
+    Q_PROPERTY(PlaybackWarning warning READ warningValue NOTIFY stateChanged)
+    Q_PROPERTY(int reconnectAttempts READ reconnectAttempts NOTIFY stateChanged)
+    Q_PROPERTY(bool isReconnecting READ isReconnecting NOTIFY stateChanged)
+    Q_PROPERTY(qint64 position READ position NOTIFY positionChanged)
+    // Load zeroes the duration, so a new playable always notifies this too.
+    Q_PROPERTY(qint64 duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(bool isSeekable READ isSeekable NOTIFY durationChanged)
+    // How far the engine has read ahead, in milliseconds of media time.
+    Q_PROPERTY(qint64 buffered READ buffered NOTIFY bufferedChanged)
+    Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
+    Q_PROPERTY(double rate READ rate WRITE setRate NOTIFY rateChanged)
+    Q_PROPERTY(VideoFit fit READ fit WRITE setFit NOTIFY fitChanged)
+    Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
+    Q_PROPERTY(bool hasStats READ hasStats NOTIFY statsChanged)
+    Q_PROPERTY(PlaybackStats stats READ statsValue NOTIFY statsChanged)
+    Q_PROPERTY(bool isAudioOnly READ isAudioOnly NOTIFY statsChanged)
     Q_PROPERTY(MediaTrackModel* audioTracks READ audioTracks CONSTANT)
     Q_PROPERTY(MediaTrackModel* subtitleTracks READ subtitleTracks CONSTANT)
 
@@ -79,7 +84,7 @@ public:
     QCoro::Task<void> load(Playable playable);
     // Starts the current item again from the address it had reached, with every count reset.
     QCoro::Task<void> retry();
-    Q_INVOKABLE void retryNow() { retry(); }
+    Q_INVOKABLE void retryNow();
     Q_INVOKABLE void playPause();
     Q_INVOKABLE void seek(qint64 positionMs);
     Q_INVOKABLE void skip(qint64 offsetMs);
@@ -99,6 +104,7 @@ public:
     const std::optional<Playable>& playable() const { return m_playable; }
     qint64 position() const { return m_position; }
     qint64 duration() const { return m_duration; }
+    qint64 buffered() const { return m_buffered; }
     double volume() const { return m_volume; }
     double rate() const { return m_rate; }
     VideoFit fit() const { return m_fit; }
@@ -114,16 +120,43 @@ public:
     MediaTrackModel* subtitleTracks() { return &m_subtitleTracks; }
 
 Q_SIGNALS:
+    // Phase, playable, failure, warning and reconnect count.
+    void stateChanged();
+    void positionChanged();
+    void durationChanged();
+    void bufferedChanged();
+    void volumeChanged();
+    void rateChanged();
+    void fitChanged();
+    void zoomChanged();
+    // A statistics reading was taken (every couple of seconds while playing).
+    void statsChanged();
+    // After any of the above.
     void changed();
 
 private:
+    // Which groups of values a step changed; each gets its notify signal, then changed() once.
+    enum Change
+    {
+        State = 1 << 0,
+        Position = 1 << 1,
+        Duration = 1 << 2,
+        Buffered = 1 << 3,
+        Volume = 1 << 4,
+        Rate = 1 << 5,
+        Fit = 1 << 6,
+        Zoom = 1 << 7,
+        Stats = 1 << 8,
+    };
+    void notify(int changes);
+
     bool hasPlayable() const { return m_playable.has_value(); }
     QString title() const { return m_playable ? m_playable->title() : QString(); }
     QString subtitle() const { return m_playable ? m_playable->subtitle().value_or(QString()) : QString(); }
     bool isLive() const { return m_playable && m_playable->isLive(); }
     bool hasFailure() const { return m_failure.has_value(); }
     bool hasWarning() const { return m_warning.has_value(); }
-    PlaybackWarning warningValue() const { return m_warning.value_or(PlaybackWarning::audioOnly); }
+    PlaybackWarning warningValue() const { return m_warning.value_or(PlaybackWarning::AudioOnly); }
     bool hasStats() const { return stats().has_value(); }
     PlaybackStats statsValue() const { return stats().value_or(PlaybackStats{}); }
 
@@ -137,6 +170,7 @@ private:
 
     void onPosition(qint64 positionMs);
     void onDuration(qint64 durationMs);
+    void onBuffer(qint64 bufferedUntilMs);
     void onBuffering(bool buffering);
     void onPlaying(bool playing);
     void onCompleted(bool completed);
@@ -161,14 +195,15 @@ private:
     Timing m_timing;
     QList<QMetaObject::Connection> m_subscriptions;
 
-    PlaybackPhase m_phase = PlaybackPhase::idle;
+    PlaybackPhase m_phase = PlaybackPhase::Idle;
     std::optional<Failure> m_failure;
     std::optional<Playable> m_playable;
     qint64 m_position = 0;
     qint64 m_duration = 0;
+    qint64 m_buffered = 0;
     double m_volume = 100;
     double m_rate = 1;
-    VideoFit m_fit = VideoFit::fit;
+    VideoFit m_fit = VideoFit::Fit;
     double m_zoom = 1;
     std::optional<PlaybackWarning> m_warning;
     int m_reconnectAttempts = 0;

@@ -10,20 +10,20 @@ QML_NAMED_ELEMENT(Playback)
 
 enum class PlaybackPhase
 {
-    idle,
-    opening,
-    buffering,
-    playing,
-    paused,
-    ended,
-    failed
+    Idle,
+    Opening,
+    Buffering,
+    Playing,
+    Paused,
+    Ended,
+    Failed
 };
 Q_ENUM_NS(PlaybackPhase)
 
 enum class PlaybackWarning
 {
-    audioOnly,       // sound plays but no picture is decoded, even in software
-    softwareDecoding // a large picture is decoded in software and may drop frames
+    AudioOnly,       // sound plays but no picture is decoded, even in software
+    SoftwareDecoding // a large picture is decoded in software and may drop frames
 };
 Q_ENUM_NS(PlaybackWarning)
 

@@ -9,9 +9,9 @@ Q_NAMESPACE
 QML_NAMED_ELEMENT(VideoFit)
 
 enum class VideoFit {
-    fit,     // the whole picture is visible, bars where the shapes differ
-    fill,    // the picture covers the view and is cropped
-    stretch, // the picture is stretched to the view
+    Fit,     // the whole picture is visible, bars where the shapes differ
+    Fill,    // the picture covers the view and is cropped
+    Stretch, // the picture is stretched to the view
 };
 Q_ENUM_NS(VideoFit)
 

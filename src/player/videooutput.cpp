@@ -1,6 +1,7 @@
 #include "player/videooutput.h"
 
 #include "core/log.h"
+#include "core/zone.h"
 #include "player/mpvengine.h"
 #include "player/videoframesink.h"
 #include "player/videorenderer.h"
@@ -107,15 +108,15 @@ void VideoOutput::applyViewProperties()
     if (!m_engine || m_engine->isDisposed() || !m_engine->hasPropertyAccess())
         return;
     switch (m_fit) {
-    case VideoFit::fit:
+    case VideoFit::Fit:
         applyProperty(u"keepaspect"_s, u"yes"_s);
         applyProperty(u"panscan"_s, u"0.0"_s);
         break;
-    case VideoFit::fill:
+    case VideoFit::Fill:
         applyProperty(u"keepaspect"_s, u"yes"_s);
         applyProperty(u"panscan"_s, u"1.0"_s);
         break;
-    case VideoFit::stretch:
+    case VideoFit::Stretch:
         applyProperty(u"keepaspect"_s, u"no"_s);
         applyProperty(u"panscan"_s, u"0.0"_s);
         break;
@@ -130,7 +131,7 @@ void VideoOutput::applyProperty(const QString& name, const QString& value)
     if (known != m_applied.cend() && *known == value)
         return;
     m_applied.insert(name, value);
-    warnIfFailed(m_engine->setEngineProperty(name, value), name);
+    runDetached(warnIfFailed(m_engine->setEngineProperty(name, value), name));
 }
 
 void VideoOutput::updateWakeLock()
@@ -141,7 +142,7 @@ void VideoOutput::updateWakeLock()
 void VideoOutput::goToBackground()
 {
     if (m_engine && !m_engine->isDisposed() && m_engine->isPlaying())
-        warnIfFailed(m_engine->pause(), u"pause"_s);
+        runDetached(warnIfFailed(m_engine->pause(), u"pause"_s));
 }
 
 void VideoOutput::itemChange(ItemChange change, const ItemChangeData& value)

@@ -68,7 +68,7 @@ private:
     QMetaObject::Connection m_playingConnection;
     QMetaObject::Connection m_handleConnection;
     QPointer<QWindow> m_window;
-    VideoFit m_fit = VideoFit::fit;
+    VideoFit m_fit = VideoFit::Fit;
     SubtitleStyle m_subtitleStyle;
     // What was last handed to the engine, so unchanged values are not sent again.
     QHash<QString, QString> m_applied;

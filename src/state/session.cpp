@@ -94,7 +94,7 @@ void Session::fail(const Failure& failure)
     if (m_disposed)
         return;
     m_failure = failure;
-    m_phase = Phase::failed;
+    m_phase = Phase::Failed;
     log().warn(u"session"_s, u"connection failed: "_s + failure.message());
     Q_EMIT changed();
 }
@@ -166,7 +166,7 @@ QCoro::Task<void> Session::start()
         if (!self || m_disposed)
             co_return;
         if (all.isEmpty()) {
-            setPhase(Phase::needsProfile);
+            setPhase(Phase::NeedsProfile);
             co_return;
         }
         profile = all.first();
@@ -192,7 +192,7 @@ QCoro::Task<void> Session::use(Profile profile)
     m_profile = profile;
     m_account.reset();
     m_failure.reset();
-    setPhase(Phase::connecting);
+    setPhase(Phase::Connecting);
     // From here on the client may put request details into the log; the credentials must not show.
     log().setSecrets(profile.secrets());
 
@@ -238,13 +238,13 @@ QCoro::Task<void> Session::use(Profile profile)
     [[maybe_unused]] auto touched = m_profiles->touch(profile.id);
 
     log().info(u"session"_s, u"connected to "_s + profile.redacted());
-    setPhase(Phase::ready);
+    setPhase(Phase::Ready);
 }
 
 QCoro::Task<void> Session::reconnect()
 {
     if (!m_profile) {
-        setPhase(Phase::needsProfile);
+        setPhase(Phase::NeedsProfile);
         co_return;
     }
     auto again = use(*m_profile);
@@ -270,7 +270,7 @@ QCoro::Task<void> Session::signOut()
         if (overtaken())
             co_return;
     }
-    setPhase(Phase::needsProfile);
+    setPhase(Phase::NeedsProfile);
 }
 
 QCoro::Task<void> Session::deleteProfile(QString id)
@@ -301,7 +301,7 @@ QCoro::Task<void> Session::deleteProfile(QString id)
     if (!self || m_disposed)
         co_return;
     if (all.isEmpty()) {
-        setPhase(Phase::needsProfile);
+        setPhase(Phase::NeedsProfile);
         co_return;
     }
     auto next = use(all.first());

@@ -52,7 +52,7 @@ class Session : public QObject
     Q_PROPERTY(bool parentalUnlocked READ isParentalUnlocked NOTIFY changed)
 
 public:
-    enum class Phase { starting, needsProfile, connecting, ready, failed };
+    enum class Phase { Starting, NeedsProfile, Connecting, Ready, Failed };
     Q_ENUM(Phase)
 
     explicit Session(SessionOptions options = {}, QObject* parent = nullptr);
@@ -115,7 +115,7 @@ private:
     SessionOptions m_options;
     std::optional<LocalStore> m_store;
     std::unique_ptr<ProfileRepository> m_profiles;
-    Phase m_phase = Phase::starting;
+    Phase m_phase = Phase::Starting;
     std::optional<Failure> m_failure;
     std::optional<Profile> m_profile;
     std::optional<AccountInfo> m_account;

@@ -15,7 +15,7 @@ class Layout : public QObject
     QML_SINGLETON
 
 public:
-    enum class SizeClass { compact, medium, expanded };
+    enum class SizeClass { Compact, Medium, Expanded };
     Q_ENUM(SizeClass)
 
     static constexpr double mediumFrom = 700;
@@ -25,8 +25,8 @@ public:
     static SizeClass of(double width)
     {
         if (width < mediumFrom)
-            return SizeClass::compact;
-        return width < expandedFrom ? SizeClass::medium : SizeClass::expanded;
+            return SizeClass::Compact;
+        return width < expandedFrom ? SizeClass::Medium : SizeClass::Expanded;
     }
     Q_INVOKABLE Layout::SizeClass sizeClassOf(double width) const { return of(width); }
 

@@ -1,6 +1,7 @@
 #include "l10n/apptext.h"
 #include "screentest.h"
 #include "ui/apptheme.h"
+#include "ui/navigator.h"
 
 #include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
@@ -40,8 +41,7 @@ TEST_F(RootTest, FirstStartShowsTheFirstRunFormWithNoWayBack)
     // Choosing a language saves it and re-labels the open form at once.
     EXPECT_EQ(textOf(u"languageButton"_s), u"Match system"_s);
     click(u"languageButton"_s);
-    ASSERT_TRUE(spinUntil([&] { return shows(u"language_de"_s); }, 2000));
-    QTest::qWait(400); // the dialog's opening transition
+    ASSERT_TRUE(spinUntil([&] { return popupOpened(u"language_de"_s); }, 2000));
     click(u"language_de"_s);
     const AppLocale german = *AppLocale::byCode(u"de"_s);
     ASSERT_TRUE(spinUntil([&] { return textOf(u"formHeading"_s) == AppText::lookup(german, u"login.title"_s); }, 2000))
@@ -173,25 +173,74 @@ TEST_F(RootTest, PlaylistsFromTheFailureScreenRemoveOnlyAfterConfirming)
     const auto openRemoveDialog = [&] {
         click(u"menu_a"_s);
         ASSERT_TRUE(spinUntil([&] { return shows(u"remove_a"_s); }, 2000));
-        QTest::qWait(400); // the menu's opening transition
+        ASSERT_TRUE(spinUntil([&] { return popupOpened(u"remove_a"_s); }, 2000));
         click(u"remove_a"_s);
-        ASSERT_TRUE(spinUntil([&] { return shows(u"removeCancel"_s); }, 2000));
-        QTest::qWait(400);
+        ASSERT_TRUE(spinUntil([&] { return popupOpened(u"removeCancel"_s); }, 2000));
     };
     openRemoveDialog();
     click(u"removeCancel"_s);
     EXPECT_TRUE(spinUntil([&] { return !shows(u"removeCancel"_s); }, 2000));
-    QTest::qWait(100);
     EXPECT_TRUE(shows(u"profile_a"_s));
-    EXPECT_EQ(app->session()->phase(), Session::Phase::failed);
+    EXPECT_EQ(app->session()->phase(), Session::Phase::Failed);
 
     openRemoveDialog();
     click(u"removeConfirm"_s);
     ASSERT_TRUE(waitFor(u"profilesEmpty"_s));
-    EXPECT_EQ(app->session()->phase(), Session::Phase::needsProfile);
+    EXPECT_EQ(app->session()->phase(), Session::Phase::NeedsProfile);
     EXPECT_EQ(textOf(u"emptyMessage"_s), u"No playlists yet."_s);
 
     // Escape is the back action: the root's own view shows again.
     QTest::keyClick(view.get(), Qt::Key_Escape);
     EXPECT_TRUE(spinUntil([&] { return find(u"rootStack"_s)->property("depth").toInt() == 1; }, 2000));
+}
+
+TEST_F(RootTest, PagesOpenByKindAndTheirCallerGetsTheResult)
+{
+    auto panel = FakePanel::start();
+    ASSERT_TRUE(panel);
+    saveProfiles({xtreamProfile(u"a"_s, panel->baseUrl(), panel->username(), u"wrong"_s)}, u"a"_s);
+    launch();
+    ASSERT_TRUE(waitFor(u"failureView"_s, 30000));
+    QQuickItem* stack = find(u"rootStack"_s);
+    Navigator* navigator = Navigator::of(stack);
+    ASSERT_TRUE(navigator);
+    EXPECT_FALSE(navigator->back()) << "no page is open";
+
+    const QVariantMap inputs{{u"session"_s, QVariant::fromValue(app->session())}};
+    // Open, and holding the keyboard.
+    const auto opened = [&] {
+        if (navigator->depth() != 1 || stack->property("depth").toInt() != 2 || !shows(u"profile_a"_s))
+            return false;
+        for (QQuickItem* at = view->activeFocusItem(); at; at = at->parentItem())
+            if (at->objectName() == u"profilesScreen"_s)
+                return true;
+        return false;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> close;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"closed with a result", [&] { navigator->close(42); }, 42},
+        {"Escape", [&] { QTest::keyClick(view.get(), Qt::Key_Escape); }, {}},
+        {"Alt+Left", [&] { QTest::keyClick(view.get(), Qt::Key_Left, Qt::AltModifier); }, {}},
+        {"the session's root replaced", [&] { navigator->closeAll(); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<QVariant> result;
+        navigator->show(Navigator::Page::Playlists, inputs).then([&](QVariant value) { result = value; });
+        ASSERT_TRUE(spinUntil(opened, 5000));
+        EXPECT_FALSE(result);
+        c.close();
+        ASSERT_TRUE(spinUntil([&] { return result.has_value(); }, 5000));
+        EXPECT_EQ(*result, c.expected);
+        EXPECT_TRUE(spinUntil([&] { return stack->property("depth").toInt() == 1; }, 2000));
+        EXPECT_EQ(navigator->depth(), 0);
+    }
+    // A kind nobody registered answers at once and pushes nothing.
+    EXPECT_FALSE(runTask(navigator->show(Navigator::Page::Diagnostics, {})).isValid());
+    EXPECT_EQ(stack->property("depth").toInt(), 1);
 }

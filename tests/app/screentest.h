@@ -74,6 +74,18 @@ protected:
         return QuickItems::find(*view, name, from);
     }
 
+    // The item shows inside a popup (menu, dialog) that has finished opening, or outside any.
+    bool popupOpened(const QString& name) const
+    {
+        QQuickItem* item = find(name);
+        if (!item || !item->isVisible())
+            return false;
+        for (QQuickItem* at = item; at; at = at->parentItem())
+            if (QObject* owner = at->parent(); owner && owner->inherits("QQuickPopup"))
+                return owner->property("opened").toBool();
+        return true;
+    }
+
     bool shows(const QString& name) const
     {
         QQuickItem* item = find(name);

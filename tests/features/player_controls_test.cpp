@@ -244,7 +244,7 @@ TEST_F(PlayerControlsTest, OptionsMenuOffersSpeedsOnlyWhenSeekableWithTicks)
     controller->setZoom(1.19);
     controller->setRate(1.5);
     controls.choose(u"fit"_s, 2);
-    EXPECT_EQ(controller->fit(), VideoFit::stretch);
+    EXPECT_EQ(controller->fit(), VideoFit::Stretch);
     EXPECT_EQ(describe(controls.optionsEntries()),
               (QStringList{u"[player.aspectRatio]"_s, u"player.aspectFit"_s, u"player.aspectFill"_s,
                            u"player.aspectStretch*"_s, u"-"_s, u"[player.zoom]"_s, u"player.zoomOff"_s, u"+10%"_s,

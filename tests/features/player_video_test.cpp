@@ -5,6 +5,8 @@
 #include "features/player/channelsequence.h"
 #include "features/player/playercontrolsmodel.h"
 #include "features/player/playerscreenmodel.h"
+#include "core/zone.h"
+#include "ui/navigator.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -45,7 +47,7 @@ protected:
         profile.format = StreamFormat::ts;
         saveProfiles({profile}, u"a"_s);
         launch(QLocale(QLocale::English), {1280, 720});
-        ASSERT_TRUE(spinUntil([&] { return app->session()->phase() == Session::Phase::ready; }, 20000));
+        ASSERT_TRUE(spinUntil([&] { return app->session()->phase() == Session::Phase::Ready; }, 20000));
         Fullscreen::instance().attachWindow(view.get());
         Fullscreen::instance().setWindowSwitch([](bool) { return QString(); });
         listing = runTask(app->session()->catalog().channels()).value();
@@ -53,7 +55,7 @@ protected:
 
     void TearDown() override
     {
-        screen.reset();
+        screen = nullptr;
         ScreenTest::TearDown();
     }
 
@@ -73,31 +75,33 @@ protected:
         return Playable::movie(m, client());
     }
 
-    // Pushes the player screen over the root, as the live and detail screens do.
+    // Opens the player page through the navigator, as the live and detail screens do.
     void push(const Playable& playable, std::optional<ChannelSequence> channels = std::nullopt, int index = -1)
     {
-        QQmlComponent component(view->engine(), QUrl(u"qrc:/Ondril/Features/player/PlayerScreen.qml"_s));
-        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        Navigator* navigator = Navigator::of(view->rootObject());
+        ASSERT_TRUE(navigator);
         QVariantMap inputs{{u"playable"_s, QVariant::fromValue(playable)}, {u"channelIndex"_s, index}};
         if (channels)
             inputs.insert(u"channels"_s, QVariant::fromValue(*channels));
-        screen.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(inputs)));
-        ASSERT_TRUE(screen) << component.errorString().toStdString();
-        screen->setParentItem(view->contentItem());
-        screen->setSize(view->contentItem()->size());
-        screen->setZ(100);
-        screen->forceActiveFocus();
+        closed = false;
+        runDetached([](Navigator* navigator, QVariantMap inputs, bool* closed) -> QCoro::Task<void> {
+            co_await navigator->show(Navigator::Page::Player, inputs);
+            *closed = true;
+        }(navigator, inputs, &closed));
+        ASSERT_TRUE(spinUntil([&] { return find(u"playerScreen"_s) != nullptr; }, 5000));
+        screen = find(u"playerScreen"_s);
         model = screen->property("model").value<PlayerScreenModel*>();
         ASSERT_TRUE(model);
         controls = find(u"playerControls"_s)->property("model").value<PlayerControlsModel*>();
         ASSERT_TRUE(controls);
+        ASSERT_TRUE(spinUntil([&] { return screen->hasActiveFocus(); }, 3000));
     }
 
     bool playing(int timeoutMs = 20000) const
     {
         return spinUntil(
             [&] {
-                return model->controller()->phase() == PlaybackPhase::playing && model->controller()->position() > 0;
+                return model->controller()->phase() == PlaybackPhase::Playing && model->controller()->position() > 0;
             },
             timeoutMs);
     }
@@ -133,7 +137,8 @@ protected:
 
     std::unique_ptr<FakePanel> panel;
     SharedList<Channel> listing;
-    std::unique_ptr<QQuickItem> screen;
+    QPointer<QQuickItem> screen;
+    bool closed = false;
     PlayerScreenModel* model = nullptr;
     PlayerControlsModel* controls = nullptr;
     QImage frame;
@@ -177,19 +182,17 @@ TEST_F(PlayerVideoTest, ALiveChannelPlaysAndPageDownZapsToTheNext)
     key(Qt::Key_Escape);
     ASSERT_TRUE(spinUntil([&] { return !shows(u"optionsMenuList"_s); }, 3000));
 
-    // Escape leaves full screen first, then asks to leave the player.
-    QSignalSpy leaving(screen.get(), SIGNAL(closeRequested()));
-    screen->forceActiveFocus();
+    // Escape leaves full screen first and stays; a second Escape leaves the player.
+    ASSERT_TRUE(spinUntil([&] { return screen->hasActiveFocus(); }, 3000));
     key(Qt::Key_F11);
     ASSERT_TRUE(Fullscreen::instance().isOn());
     key(Qt::Key_Escape);
     EXPECT_FALSE(Fullscreen::instance().isOn());
-    EXPECT_EQ(leaving.size(), 0);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(shows(u"playerScreen"_s));
     key(Qt::Key_Escape);
-    EXPECT_EQ(leaving.size(), 1);
-    Fullscreen::instance().set(true);
-    screen.reset();
-    EXPECT_FALSE(Fullscreen::instance().isOn());
+    EXPECT_TRUE(spinUntil([&] { return closed && !screen; }, 5000));
+    EXPECT_EQ(Navigator::of(view->rootObject())->depth(), 0);
 }
 
 TEST_F(PlayerVideoTest, AFilmStartsAtItsStoredPointWithItsSeekBarAndAudioTracks)
@@ -212,4 +215,11 @@ TEST_F(PlayerVideoTest, AFilmStartsAtItsStoredPointWithItsSeekBarAndAudioTracks)
     EXPECT_FALSE(controls->showsSubtitleTracks());
     EXPECT_TRUE(shows(u"tracksButton"_s));
     save(u"player-film.png"_s);
+
+    // Leaving from full screen returns the window to normal mode and keeps where the film got to.
+    Fullscreen::instance().set(true);
+    click(u"backButton"_s);
+    EXPECT_TRUE(spinUntil([&] { return closed; }, 5000));
+    EXPECT_FALSE(Fullscreen::instance().isOn());
+    EXPECT_GE(app->session()->userData().resumeFor(film().id())->position, 90000ms);
 }

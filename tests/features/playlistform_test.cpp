@@ -23,7 +23,7 @@ protected:
         session = std::make_unique<Session>(SessionOptions{
             path(u"store"_s), std::make_shared<PasswordVault>(UserKey::Location{path(u"key"_s), false})});
         runTask(session->start());
-        ASSERT_EQ(session->phase(), Session::Phase::needsProfile);
+        ASSERT_EQ(session->phase(), Session::Phase::NeedsProfile);
         form.setSession(session.get());
     }
 
@@ -81,7 +81,7 @@ TEST_F(PlaylistFormTest, FieldChecksByKind)
     PlaylistFormModel fresh;
     fresh.setSession(session.get());
     EXPECT_EQ(fresh.usernameError(), QString());
-    runTask(fresh.submit());
+    runTask(fresh.submitAsync());
     EXPECT_EQ(fresh.serverError(), u"login.serverInvalid"_s);
     EXPECT_EQ(fresh.usernameError(), u"login.usernameRequired"_s);
     EXPECT_EQ(fresh.passwordError(), u"login.passwordRequired"_s);
@@ -113,13 +113,13 @@ TEST_F(PlaylistFormTest, WrongPasswordShowsTheRefusalAndSavesNothing)
     form.setServer(panel->baseUrl().toString());
     form.setUsername(panel->username());
     form.setPassword(u"wrong"_s);
-    runTask(form.submit());
+    runTask(form.submitAsync());
     EXPECT_FALSE(form.isBusy());
     ASSERT_TRUE(form.failure());
     EXPECT_EQ(form.failure()->kind(), FailureKind::auth);
     EXPECT_EQ(form.failureText(), form.failure()->message());
     EXPECT_TRUE(saved().isEmpty());
-    EXPECT_EQ(session->phase(), Session::Phase::needsProfile);
+    EXPECT_EQ(session->phase(), Session::Phase::NeedsProfile);
 }
 
 TEST_F(PlaylistFormTest, ConnectSavesUsesAndSummarisesTheAccount)
@@ -132,13 +132,13 @@ TEST_F(PlaylistFormTest, ConnectSavesUsesAndSummarisesTheAccount)
     form.setServer(link.toString());
     bool closed = false;
     QObject::connect(&form, &PlaylistFormModel::closeRequested, [&] { closed = true; });
-    runTask(form.submit());
+    runTask(form.submitAsync());
     ASSERT_FALSE(form.failure()) << form.failureText().toStdString();
     EXPECT_TRUE(form.accountSummary().startsWith(u"Connected"_s)) << form.accountSummary().toStdString();
     ASSERT_EQ(saved().size(), 1);
     EXPECT_EQ(saved().first().name, panel->baseUrl().host());
     EXPECT_EQ(saved().first().username, panel->username());
-    EXPECT_EQ(session->phase(), Session::Phase::ready);
+    EXPECT_EQ(session->phase(), Session::Phase::Ready);
     EXPECT_FALSE(closed) << "the first-run form is replaced by the root, not closed";
 }
 
@@ -200,9 +200,9 @@ TEST_F(PlaylistFormTest, ASubmitWhileBusyDoesNothing)
     form.setServer(panel->baseUrl().toString());
     form.setUsername(panel->username());
     form.setPassword(panel->password());
-    QCoro::Task<void> first = form.submit();
+    QCoro::Task<void> first = form.submitAsync();
     ASSERT_TRUE(form.isBusy());
-    runTask(form.submit());
+    runTask(form.submitAsync());
     EXPECT_TRUE(form.isBusy()) << "the second submit returned at once";
     runTask(std::move(first));
     EXPECT_FALSE(form.isBusy());

@@ -8,6 +8,7 @@
 #include "support/taskrunner.h"
 #include "support/tempdir.h"
 
+#include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -35,9 +36,9 @@ protected:
         }
         session = std::make_unique<Session>(options);
         runTask(session->start());
-        ASSERT_EQ(session->phase(), Session::Phase::ready);
+        ASSERT_EQ(session->phase(), Session::Phase::Ready);
         model.setSession(session.get());
-        runTask(model.reload());
+        runTask(model.reloadAsync());
     }
 
     void TearDown() override { session->dispose(); }
@@ -66,6 +67,8 @@ protected:
     std::unique_ptr<FakePanel> panel;
     std::unique_ptr<Session> session;
     ProfilesModel model;
+    // Every reset and connected-mark change keeps the model contract.
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 } // namespace
@@ -88,27 +91,27 @@ TEST_F(ProfilesTest, TappingTheConnectedPlaylistDoesNothingAndAnotherSwitches)
     int switched = 0;
     QObject::connect(&model, &ProfilesModel::switched, [&] { ++switched; });
     const int generation = session->generation();
-    runTask(model.switchTo(u"a"_s));
+    runTask(model.switchToAsync(u"a"_s));
     EXPECT_EQ(session->generation(), generation);
     EXPECT_EQ(switched, 0);
 
-    runTask(model.switchTo(u"b"_s));
+    runTask(model.switchToAsync(u"b"_s));
     EXPECT_EQ(switched, 1);
-    EXPECT_EQ(session->phase(), Session::Phase::ready);
+    EXPECT_EQ(session->phase(), Session::Phase::Ready);
     EXPECT_EQ(session->profile()->id, u"b"_s);
     EXPECT_TRUE(model.isConnected(u"b"_s));
 }
 
 TEST_F(ProfilesTest, RemovingTheConnectedPlaylistConnectsToTheNextOne)
 {
-    runTask(model.remove(u"a"_s));
+    runTask(model.removeAsync(u"a"_s));
     EXPECT_EQ(ids(), QStringList{u"b"_s});
-    ASSERT_TRUE(spinUntil([&] { return session->phase() == Session::Phase::ready; }));
+    ASSERT_TRUE(spinUntil([&] { return session->phase() == Session::Phase::Ready; }));
     EXPECT_EQ(session->profile()->id, u"b"_s);
 
-    runTask(model.remove(u"b"_s));
+    runTask(model.removeAsync(u"b"_s));
     EXPECT_TRUE(ids().isEmpty());
-    EXPECT_EQ(session->phase(), Session::Phase::needsProfile);
+    EXPECT_EQ(session->phase(), Session::Phase::NeedsProfile);
 }
 
 TEST(ProfilesModel, M3uSubtitleEndsWithTheSeparator)

@@ -2,6 +2,7 @@
 
 #include <QCoroTimer>
 #include <QPointer>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +69,8 @@ void FakeMediaEngine::setTracks(QList<MediaTrack> audio, QList<MediaTrack> subti
 Result<void> FakeMediaEngine::answer(const QString& call)
 {
     calls.append(call);
+    if (throwing.contains(call))
+        throw std::runtime_error("the engine broke on " + call.toStdString());
     if (m_disposed)
         return Err{engineFailure(u"the player was disposed"_s)};
     return Ok();

@@ -27,6 +27,8 @@ public:
     // How long property writes take to answer; zero answers at once. A slow engine lets a test
     // overtake an open that is still setting its properties.
     std::chrono::milliseconds propertyDelay{0};
+    // Calls (as written to `calls`) that throw instead of answering.
+    QSet<QString> throwing;
 
     // The calls that start with `prefix`, e.g. "set " or "open ".
     QStringList callsStartingWith(const QString& prefix) const;

@@ -1,18 +1,22 @@
+#include "core/log.h"
 #include "player/mpvengine.h"
 #include "player/subtitlestyle.h"
 #include "support/media/loopbackhttpserver.h"
 #include "support/media/mediafixtures.h"
 #include "support/taskrunner.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 void PrintTo(const MediaTrack& track, std::ostream* out)
 {
-    *out << '{' << qPrintable(track.id) << ", " << qPrintable(track.title) << ", " << qPrintable(track.language) << '}';
+    *out << '{' << qPrintable(track.id) << ", " << qPrintable(track.title) << ", "
+         << qPrintable(track.language) << '}';
 }
 
 void PrintTo(MediaFixture fixture, std::ostream* out)
@@ -48,7 +52,8 @@ protected:
     }
 
     LoopbackHttpServer server;
-    std::unique_ptr<MpvEngine> engine = std::make_unique<MpvEngine>(MpvEngine::Options{.video = false, .audio = false});
+    std::unique_ptr<MpvEngine> engine =
+        std::make_unique<MpvEngine>(MpvEngine::Options{.video = false, .audio = false});
 };
 
 class MpvEnginePlaysFixture : public MpvEngineTest, public ::testing::WithParamInterface<MediaFixture>
@@ -58,8 +63,10 @@ class MpvEnginePlaysFixture : public MpvEngineTest, public ::testing::WithParamI
 TEST_P(MpvEnginePlaysFixture, reportsPlayingAdvancingPositionDurationAndBuffer)
 {
     QStringList flags;
-    QObject::connect(engine.get(), &MediaEngine::playingChanged, [&](bool on) { flags << u"playing %1"_s.arg(on); });
-    QObject::connect(engine.get(), &MediaEngine::bufferingChanged, [&](bool on) { flags << u"buffering %1"_s.arg(on); });
+    QObject::connect(engine.get(), &MediaEngine::playingChanged,
+                     [&](bool on) { flags << u"playing %1"_s.arg(on); });
+    QObject::connect(engine.get(), &MediaEngine::bufferingChanged,
+                     [&](bool on) { flags << u"buffering %1"_s.arg(on); });
     QSignalSpy buffer(engine.get(), &MediaEngine::bufferChanged);
     EXPECT_FALSE(engine->isPlaying());
 
@@ -77,15 +84,15 @@ TEST_P(MpvEnginePlaysFixture, reportsPlayingAdvancingPositionDurationAndBuffer)
     EXPECT_GT(engine->position(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, MpvEnginePlaysFixture, ::testing::Values(MediaFixture::mp4, MediaFixture::mpegts),
+INSTANTIATE_TEST_SUITE_P(Containers, MpvEnginePlaysFixture,
+                         ::testing::Values(MediaFixture::mp4, MediaFixture::mpegts),
                          [](const auto& info) { return info.param == MediaFixture::mp4 ? "mp4" : "mpegts"; });
 
 TEST_F(MpvEngineTest, sendsHeadersWithEveryRequestAndClearsThemWhenOmitted)
 {
-    openAndPlay(serve(MediaFixture::mpegts, u"/with"_s),
-                {{u"User-Agent"_s, u"OndrilTest/1.0"_s},
-                 {u"Referer"_s, u"http://example.test/a,b"_s},
-                 {u"X-Token"_s, u"abc\r\nX-Injected: 1"_s}});
+    openAndPlay(serve(MediaFixture::mpegts, u"/with"_s), {{u"User-Agent"_s, u"OndrilTest/1.0"_s},
+                                                          {u"Referer"_s, u"http://example.test/a,b"_s},
+                                                          {u"X-Token"_s, u"abc\r\nX-Injected: 1"_s}});
     const auto with = server.requestsFor(u"/with"_s);
     ASSERT_FALSE(with.isEmpty());
     for (const auto& request : with) {
@@ -128,7 +135,8 @@ TEST_P(MpvEngineFailedOpen, reportsLibmpvErrorTextWithoutTheAddress)
     ASSERT_TRUE(spinUntil([&] { return errors.count() > 0; }, 15000)) << "no error event";
 
     const QString text = errors.first().at(0).toString();
-    EXPECT_TRUE(text.contains(QString::fromUtf8(GetParam().expected), Qt::CaseInsensitive)) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QString::fromUtf8(GetParam().expected), Qt::CaseInsensitive))
+        << qPrintable(text);
     EXPECT_FALSE(text.contains(u"s3cret"_s)) << qPrintable(text);
     EXPECT_EQ(playing.count(), 0);
     EXPECT_FALSE(engine->isPlaying());
@@ -137,30 +145,33 @@ TEST_P(MpvEngineFailedOpen, reportsLibmpvErrorTextWithoutTheAddress)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, MpvEngineFailedOpen,
-    ::testing::Values(
-        FailedOpen{"notFound",
-                   [](LoopbackHttpServer& s) { return s.url(u"/live/user/s3cret/1.ts"_s).toString(); }, "404"},
-        FailedOpen{"forbidden",
-                   [](LoopbackHttpServer& s) {
-                       s.serveStatus(u"/live/user/s3cret/2.ts"_s, 403);
-                       return s.url(u"/live/user/s3cret/2.ts"_s).toString();
-                   },
-                   "403"},
-        FailedOpen{"refused",
-                   [](LoopbackHttpServer&) {
-                       QTcpServer closed;
-                       closed.listen(QHostAddress::LocalHost, 0);
-                       const quint16 port = closed.serverPort();
-                       closed.close();
-                       return u"http://127.0.0.1:%1/live/user/s3cret/3.ts"_s.arg(port);
-                   },
-                   "connection refused"},
-        FailedOpen{"notMedia",
-                   [](LoopbackHttpServer& s) {
-                       s.serveBytes(u"/live/user/s3cret/4.ts"_s, "<html><body>Welcome</body></html>", "text/html");
-                       return s.url(u"/live/user/s3cret/4.ts"_s).toString();
-                   },
-                   "format"}),
+    ::testing::Values(FailedOpen{"notFound",
+                                 [](LoopbackHttpServer& s) {
+                                     return s.url(u"/live/user/s3cret/1.ts"_s).toString();
+                                 },
+                                 "404"},
+                      FailedOpen{"forbidden",
+                                 [](LoopbackHttpServer& s) {
+                                     s.serveStatus(u"/live/user/s3cret/2.ts"_s, 403);
+                                     return s.url(u"/live/user/s3cret/2.ts"_s).toString();
+                                 },
+                                 "403"},
+                      FailedOpen{"refused",
+                                 [](LoopbackHttpServer&) {
+                                     QTcpServer closed;
+                                     closed.listen(QHostAddress::LocalHost, 0);
+                                     const quint16 port = closed.serverPort();
+                                     closed.close();
+                                     return u"http://127.0.0.1:%1/live/user/s3cret/3.ts"_s.arg(port);
+                                 },
+                                 "connection refused"},
+                      FailedOpen{"notMedia",
+                                 [](LoopbackHttpServer& s) {
+                                     s.serveBytes(u"/live/user/s3cret/4.ts"_s,
+                                                  "<html><body>Welcome</body></html>", "text/html");
+                                     return s.url(u"/live/user/s3cret/4.ts"_s).toString();
+                                 },
+                                 "format"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MpvEngineTest, seekMovesThePositionAndTheEndIsReportedAsCompleted)
@@ -221,7 +232,8 @@ TEST_F(MpvEngineTest, viewPropertiesAreAcceptedByLibmpv)
     properties += {{u"keepaspect"_s, u"no"_s}, {u"panscan"_s, u"1.0"_s}};
     for (const auto& [name, value] : properties) {
         const Result<void> set = runTask(engine->setEngineProperty(name, value));
-        EXPECT_TRUE(set.isOk()) << qPrintable(name) << "=" << qPrintable(value) << ": " << qPrintable(set.toString());
+        EXPECT_TRUE(set.isOk()) << qPrintable(name) << "=" << qPrintable(value) << ": "
+                                << qPrintable(set.toString());
     }
     // 32 view pixels in a 360-pixel view are 64 on libmpv's 720-row scale.
     EXPECT_EQ(runTask(engine->engineProperty(u"sub-font-size"_s)).valueOr({}), u"64.000000"_s);
@@ -235,8 +247,10 @@ TEST_F(MpvEngineTest, trackListsStartWithAutoAndNoAndFollowTheChoice)
     ASSERT_TRUE(spinUntil([&] { return engine->audioTracks().size() > 2; }, 5000));
 
     const MediaTrack english{u"1"_s, u""_s, u"eng"_s};
-    EXPECT_EQ(engine->audioTracks(), (QList<MediaTrack>{MediaTrack::automatic(), MediaTrack::none(), english}));
-    EXPECT_EQ(engine->subtitleTracks(), (QList<MediaTrack>{MediaTrack::automatic(), MediaTrack::none(), english}));
+    EXPECT_EQ(engine->audioTracks(),
+              (QList<MediaTrack>{MediaTrack::automatic(), MediaTrack::none(), english}));
+    EXPECT_EQ(engine->subtitleTracks(),
+              (QList<MediaTrack>{MediaTrack::automatic(), MediaTrack::none(), english}));
     EXPECT_EQ(engine->selectedAudioTrack(), english);
 
     QSignalSpy tracks(engine.get(), &MediaEngine::tracksChanged);
@@ -256,15 +270,18 @@ TEST_F(MpvEngineTest, positionReachesListenersAtMostFivePerSecond)
 {
     openAndPlay(serve(MediaFixture::mp4, u"/film.mp4"_s));
     QSignalSpy position(engine.get(), &MediaEngine::positionChanged);
-    QTest::qWait(2000);
-    // libmpv reports every frame (25 a second); coalescing lets through one per 200 ms.
+    QElapsedTimer watched;
+    watched.start();
+    const qint64 from = engine->position();
+    // Two seconds of the film: libmpv reports every frame (25 a second); coalescing lets through
+    // one per interval of the time that really passed.
+    ASSERT_TRUE(spinUntil([&] { return engine->position() >= from + 2000; }, 15000));
     EXPECT_GE(position.count(), 3);
-    EXPECT_LE(position.count(), 2000 / MpvEngine::fastPropertyIntervalMs + 2);
+    EXPECT_LE(position.count(), watched.elapsed() / MpvEngine::fastPropertyIntervalMs + 2);
 
     // The last value held back is still delivered once the position stops moving.
     ASSERT_TRUE(runTask(engine->pause()).isOk());
-    QTest::qWait(3 * MpvEngine::fastPropertyIntervalMs);
-    EXPECT_EQ(position.last().at(0).toLongLong(), engine->position());
+    EXPECT_TRUE(spinUntil([&] { return position.last().at(0).toLongLong() == engine->position(); }, 5000));
 }
 
 TEST_F(MpvEngineTest, disposeSilencesEverythingAndAnswersPendingCalls)
@@ -286,22 +303,50 @@ TEST_F(MpvEngineTest, disposeSilencesEverythingAndAnswersPendingCalls)
     EXPECT_FALSE(runTask(engine->playPause()).isOk());
     EXPECT_FALSE(runTask(engine->open(u"http://127.0.0.1:1/x"_s, {})).isOk());
 
-    QTest::qWait(1000);
+    // Anything libmpv posted before dispose runs before this; nothing can be posted after it.
+    bool drained = false;
+    QMetaObject::invokeMethod(
+        engine.get(), [&] { drained = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(spinUntil([&] { return drained; }));
     for (const auto& spy : spies)
         EXPECT_EQ(spy->count(), 0) << spy->signal().constData();
 }
 
 TEST_F(MpvEngineTest, destroyingWhileAStreamStallsNeitherHangsNorReports)
 {
-    server.serveStalled(u"/stalled.ts"_s);
-    QSignalSpy errors(engine.get(), &MediaEngine::errorOccurred);
-    ASSERT_TRUE(runTask(engine->open(server.url(u"/stalled.ts"_s).toString(), {})).isOk());
-    ASSERT_TRUE(spinUntil([&] { return !server.requestsFor(u"/stalled.ts"_s).isEmpty(); }, 5000));
+    // A server that sends a stream's headers and then nothing, and shows when libmpv lets go of it.
+    QTcpServer stalling;
+    ASSERT_TRUE(stalling.listen(QHostAddress::LocalHost));
+    int open = 0;
+    int requested = 0;
+    QObject::connect(&stalling, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = stalling.nextPendingConnection()) {
+            ++open;
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &requested] {
+                if (socket->readAll().contains("\r\n\r\n") && !socket->property("answered").toBool()) {
+                    socket->setProperty("answered", true);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\n\r\n");
+                    ++requested;
+                }
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, &open] {
+                --open;
+                socket->deleteLater();
+            });
+        }
+    });
+    const QString address = u"http://127.0.0.1:%1/stalled.ts"_s.arg(stalling.serverPort());
+    ASSERT_TRUE(runTask(engine->open(address, {})).isOk());
+    ASSERT_TRUE(spinUntil([&] { return requested > 0; }, 5000));
     EXPECT_TRUE(engine->isBuffering());
-    errors.clear();
-    engine.reset(); // libmpv shuts down on its own thread; the process waits for it at exit
-    QTest::qWait(300);
-    EXPECT_EQ(errors.count(), 0);
+
+    log().clear();
+    engine.reset();
+    // libmpv shuts down on its own thread; it has let go once its connection closes.
+    ASSERT_TRUE(spinUntil([&] { return open == 0; }, 15000)) << "libmpv still holds the stream";
+    for (const LogEntry& entry : log().entries())
+        EXPECT_LT(int(entry.level), int(LogLevel::warn))
+            << entry.tag.toStdString() << ": " << entry.message.toStdString();
 }
 
 } // namespace

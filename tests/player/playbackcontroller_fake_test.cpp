@@ -1,12 +1,18 @@
 #include "data/xtream/xtreamclient.h"
 #include "fakemediaengine.h"
 #include "player/playbackcontroller.h"
+#include "support/qtprinters.h"
 #include "support/taskrunner.h"
 
+#include <QMetaMethod>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
-#include "support/qtprinters.h"
-
+#include <QtQml/qqmlextensionplugin.h>
+#include <functional>
 #include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Ondril_PlayerPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -64,7 +70,7 @@ protected:
             engine->setDuration(duration);
         engine->showFirstFrame();
         engine->setPosition(position);
-        ASSERT_EQ(controller->phase(), PlaybackPhase::playing);
+        ASSERT_EQ(controller->phase(), PlaybackPhase::Playing);
     }
 
     // Engine properties that a statistics reading finds.
@@ -184,7 +190,7 @@ TEST_F(PlaybackControllerFakeTest, aStrugglingPictureWarnsInEveryModeAndSpeedsUp
         report(u"no"_s, u"2560"_s, u"1440"_s);
         play(live());
         waitForReadings(3);
-        EXPECT_EQ(controller->warning(), PlaybackWarning::softwareDecoding);
+        EXPECT_EQ(controller->warning(), PlaybackWarning::SoftwareDecoding);
         EXPECT_EQ(engine->callsStartingWith(u"set vd-lavc-fast=yes"_s).size(), row.fastSettings);
         EXPECT_EQ(engine->callsStartingWith(u"set vd-lavc-skipchroma=none"_s).size(), row.fastSettings);
         EXPECT_EQ(logCount(u"decoding hevc 2560x1440 @ 25fps - software"_s), 1);
@@ -217,7 +223,7 @@ TEST_F(PlaybackControllerFakeTest, aDismissedWarningStaysAwayUntilTheNextLoad)
     report(u"no"_s, u"2560"_s, u"1440"_s);
     play(live());
     waitForReadings(1);
-    ASSERT_EQ(controller->warning(), PlaybackWarning::softwareDecoding);
+    ASSERT_EQ(controller->warning(), PlaybackWarning::SoftwareDecoding);
 
     controller->dismissWarning();
     EXPECT_FALSE(controller->warning());
@@ -229,7 +235,7 @@ TEST_F(PlaybackControllerFakeTest, aDismissedWarningStaysAwayUntilTheNextLoad)
     play(live());
     EXPECT_TRUE(engine->calls.contains(u"set vd-lavc-fast=no"_s));
     waitForReadings(2);
-    EXPECT_EQ(controller->warning(), PlaybackWarning::softwareDecoding);
+    EXPECT_EQ(controller->warning(), PlaybackWarning::SoftwareDecoding);
     EXPECT_EQ(engine->callsStartingWith(u"set vd-lavc-fast=yes"_s).size(), 1);
 }
 
@@ -252,7 +258,7 @@ TEST_F(PlaybackControllerFakeTest, soundWithoutPictureReopensOnceWithoutHardware
     // Still no picture: the warning, and no further reopen.
     engine->showFirstFrame();
     engine->setPosition(500);
-    ASSERT_TRUE(spinUntil([&] { return controller->warning() == PlaybackWarning::audioOnly; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return controller->warning() == PlaybackWarning::AudioOnly; }, 5000));
     waitForReadings(3);
     EXPECT_EQ(engine->openCount(), 2);
     EXPECT_TRUE(controller->isAudioOnly());
@@ -315,7 +321,7 @@ TEST_F(PlaybackControllerFakeTest, seeksStayWithinTheFilmAndLiveItemsDoNotSeek)
               (QStringList{u"seek 0"_s, u"seek 60000"_s, u"seek 60000"_s, u"seek 25000"_s}));
 
     engine->complete();
-    EXPECT_EQ(controller->phase(), PlaybackPhase::ended);
+    EXPECT_EQ(controller->phase(), PlaybackPhase::Ended);
 
     play(live(), 1000, 60000);
     controller->seek(2000);
@@ -340,6 +346,115 @@ TEST_F(PlaybackControllerFakeTest, refusedEngineCommandsAreLoggedUnderTheirLabel
     EXPECT_EQ(tags, (QStringList{u"player.playPause"_s, u"player.seek"_s, u"player.setVolume"_s}));
 }
 
+TEST_F(PlaybackControllerFakeTest, anEngineCommandThatThrowsReachesTheLog)
+{
+    make();
+    play(film(), 1000, 60000);
+    engine->throwing = {u"playPause"_s, u"set video-zoom=0.5850"_s};
+    controller->playPause();
+    controller->setZoom(1.5);
+    QStringList errors;
+    for (const LogEntry& e : log().entries()) {
+        if (e.level == LogLevel::error)
+            errors.append(e.tag + u' ' + e.message);
+    }
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].contains(u"the engine broke on playPause"_s)) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].contains(u"the engine broke on set video-zoom"_s)) << errors[1].toStdString();
+}
+
+TEST_F(PlaybackControllerFakeTest, fastValuesNotifyOnlyTheirOwnBindings)
+{
+    make();
+    play(film(), 1000, 60000);
+    // Every notify signal by name; changed() follows each step.
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    const QMetaObject* meta = controller->metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod signal = meta->method(i);
+        if (signal.methodType() == QMetaMethod::Signal && signal.parameterCount() == 0)
+            spies.push_back(std::make_unique<QSignalSpy>(controller.get(), "2" + signal.methodSignature()));
+    }
+    const auto fired = [&] {
+        QStringList names;
+        for (const auto& spy : spies) {
+            if (!spy->isEmpty())
+                names << QString::fromLatin1(spy->signal()).section(u'(', 0, 0);
+            spy->clear();
+        }
+        names.sort();
+        return names;
+    };
+    // Each group of values answers its own signal, and no property answers the catch-all.
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (property.hasNotifySignal())
+            EXPECT_NE(property.notifySignal().name(), "changed") << property.name();
+    }
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        QStringList expected;
+    };
+    const Step steps[] = {
+        {"position tick", [&] { engine->setPosition(2000); }, {u"positionChanged"_s}},
+        {"read ahead", [&] { Q_EMIT engine->bufferChanged(9000); }, {u"bufferedChanged"_s}},
+        {"duration", [&] { engine->setDuration(61000); }, {u"durationChanged"_s}},
+        {"pause", [&] { engine->setPlaying(false); }, {u"stateChanged"_s}},
+        {"volume", [&] { controller->setVolume(40); }, {u"volumeChanged"_s}},
+        {"rate", [&] { controller->setRate(2); }, {u"rateChanged"_s}},
+        {"fit", [&] { controller->setFit(VideoFit::Fill); }, {u"fitChanged"_s}},
+        {"zoom", [&] { controller->setZoom(1.5); }, {u"zoomChanged"_s}},
+    };
+    fired();
+    for (const Step& step : steps) {
+        step.act();
+        QStringList expected = step.expected + QStringList{u"changed"_s};
+        expected.sort();
+        EXPECT_EQ(fired(), expected) << step.name;
+    }
+    EXPECT_EQ(controller->buffered(), 9000);
+
+    runTask(controller->load(film()));
+    const QStringList loaded = fired();
+    for (const QString& name : {u"stateChanged"_s, u"positionChanged"_s, u"durationChanged"_s,
+                                u"bufferedChanged"_s, u"statsChanged"_s, u"rateChanged"_s, u"zoomChanged"_s})
+        EXPECT_TRUE(loaded.contains(name)) << "load: " << name.toStdString();
+    EXPECT_EQ(controller->buffered(), 0);
+}
+
+TEST_F(PlaybackControllerFakeTest, qmlComparesThePhaseFitAndWarningByTheirKeys)
+{
+    make();
+    QQmlEngine qml;
+    qml.addImportPath(u"qrc:/"_s);
+    QQmlComponent component(&qml);
+    component.setData(R"(
+        import QtQml
+        import Ondril.Player
+        QtObject {
+            required property PlaybackController controller
+            readonly property bool playing: controller.phase === Playback.Playing
+            readonly property bool filled: controller.fit === VideoFit.Fill
+            readonly property bool softwareWarned: controller.hasWarning
+                                                   && controller.warning === Playback.SoftwareDecoding
+        })",
+                      QUrl());
+    std::unique_ptr<QObject> overlay(
+        component.createWithInitialProperties({{u"controller"_s, QVariant::fromValue(controller.get())}}));
+    ASSERT_TRUE(overlay) << component.errorString().toStdString();
+    EXPECT_FALSE(overlay->property("playing").toBool());
+
+    report(u"no"_s, u"3840"_s, u"2160"_s);
+    play(film(), 1000, 60000);
+    controller->setFit(VideoFit::Fill);
+    EXPECT_TRUE(overlay->property("playing").toBool());
+    EXPECT_TRUE(overlay->property("filled").toBool());
+    EXPECT_TRUE(spinUntil([&] { return overlay->property("softwareWarned").toBool(); }, 2000));
+}
+
 TEST_F(PlaybackControllerFakeTest, aFilmIgnoringItsStartPositionGetsSixSeeksAtMost)
 {
     make();
@@ -349,10 +464,14 @@ TEST_F(PlaybackControllerFakeTest, aFilmIgnoringItsStartPositionGetsSixSeeksAtMo
     // The engine stays near the start whatever it is asked.
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 400) {
+    const auto advance = [&] {
         engine->setPosition(clock.elapsed());
-        QTest::qWait(2);
-    }
+        return logCount(u"could not reach"_s) > 0;
+    };
+    ASSERT_TRUE(spinUntil(advance, 5000));
+    // Positions that keep coming over several more spacings ask for no further seek.
+    const qint64 gaveUp = clock.elapsed();
+    spinUntil([&] { return advance() && clock.elapsed() > gaveUp + 5 * fast.resumeSpacing.count(); });
     EXPECT_EQ(engine->callsStartingWith(u"seek"_s), QStringList(6, u"seek 120000"_s));
     EXPECT_EQ(logCount(u"(try 6)"_s), 1);
     EXPECT_EQ(logCount(u"could not reach 120s; playing from 0s"_s), 1);
@@ -365,8 +484,8 @@ TEST_F(PlaybackControllerFakeTest, engineErrorsSettleBeforeTheyCount)
     runTask(controller->load(film()));
     engine->fail(u"loading failed: HTTP error 404 Not Found"_s);
     engine->fail(u"loading failed: HTTP error 403 Forbidden"_s);
-    EXPECT_EQ(controller->phase(), PlaybackPhase::buffering);
-    ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlaybackPhase::failed; }, 2000));
+    EXPECT_EQ(controller->phase(), PlaybackPhase::Buffering);
+    ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlaybackPhase::Failed; }, 2000));
     EXPECT_EQ(controller->failure()->messageKey(), u"failure.playback.refused"_s);
     EXPECT_EQ(controller->failure()->cause(), u"loading failed: HTTP error 403 Forbidden"_s);
     EXPECT_EQ(engine->openCount(), 1);
@@ -374,15 +493,17 @@ TEST_F(PlaybackControllerFakeTest, engineErrorsSettleBeforeTheyCount)
 
     // Events do not leave failed; only load or retry do.
     engine->showFirstFrame();
-    EXPECT_EQ(controller->phase(), PlaybackPhase::failed);
+    EXPECT_EQ(controller->phase(), PlaybackPhase::Failed);
 
     // An error followed by the first frame within the settling time is dropped.
     runTask(controller->retry());
     EXPECT_FALSE(controller->failure());
     engine->fail(u"demuxer hiccup"_s);
     engine->showFirstFrame();
-    QTest::qWait(150);
-    EXPECT_EQ(controller->phase(), PlaybackPhase::playing);
+    // Well past the settling time nothing has changed.
+    EXPECT_FALSE(spinUntil([&] { return controller->phase() != PlaybackPhase::Playing; },
+                           int(fast.errorSettling.count()) * 5 / 2));
+    EXPECT_EQ(controller->phase(), PlaybackPhase::Playing);
     EXPECT_FALSE(controller->failure());
 }
 
@@ -403,7 +524,7 @@ TEST_F(PlaybackControllerFakeTest,
         ASSERT_TRUE(spinUntil([&] { return engine->openCount() == open; }, 3000)) << "open " << open;
         engine->fail(u"tcp: Connection timed out"_s);
     }
-    ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlaybackPhase::failed; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlaybackPhase::Failed; }, 3000));
 
     const QStringList opened = engine->callsStartingWith(u"open "_s);
     EXPECT_EQ(opened.first(), u"open http://panel.test/live/u/p/7.ts"_s);
@@ -422,7 +543,7 @@ TEST_F(PlaybackControllerFakeTest,
     runTask(controller->retry());
     EXPECT_EQ(engine->callsStartingWith(u"open "_s).last(), u"open http://panel.test/live/u/p/7.m3u8"_s);
     EXPECT_EQ(controller->reconnectAttempts(), 0);
-    EXPECT_EQ(controller->phase(), PlaybackPhase::buffering);
+    EXPECT_EQ(controller->phase(), PlaybackPhase::Buffering);
 }
 
 TEST_F(PlaybackControllerFakeTest, theWatchdogLeavesPausedItemsAloneAndReconnectsStalledOnes)
@@ -430,9 +551,9 @@ TEST_F(PlaybackControllerFakeTest, theWatchdogLeavesPausedItemsAloneAndReconnect
     make();
     play(film(), 1000, 60000);
     engine->setPlaying(false);
-    ASSERT_EQ(controller->phase(), PlaybackPhase::paused);
-    QTest::qWait(450); // four checks
-    EXPECT_EQ(engine->openCount(), 1);
+    ASSERT_EQ(controller->phase(), PlaybackPhase::Paused);
+    // Four checks of the watchdog reopen nothing.
+    EXPECT_FALSE(spinUntil([&] { return engine->openCount() > 1; }, int(fast.watchdog.count()) * 9 / 2));
 
     // Waiting for data counts as a stall as much as a frozen picture does.
     engine->startBuffering();
@@ -459,20 +580,21 @@ TEST_F(PlaybackControllerFakeTest, afterDisposeNothingReachesTheEngineOrTheListe
     controller->setRate(2);
     controller->setVolume(10);
     controller->setZoom(1.5);
-    controller->setFit(VideoFit::stretch);
+    controller->setFit(VideoFit::Stretch);
     controller->selectAudioTrack(MediaTrack::none());
     engine->setPosition(5000);
     engine->complete();
-    QTest::qWait(300);
+    // Past every clock of the controller nothing has reached the engine or a listener.
+    EXPECT_FALSE(spinUntil([&] { return engine->calls != before || changed.count() > 0; }, 300));
 
     EXPECT_EQ(engine->calls, before);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(controller->rate(), 1);
     EXPECT_EQ(controller->volume(), 100);
     EXPECT_EQ(controller->zoom(), 1);
-    EXPECT_EQ(controller->fit(), VideoFit::fit);
+    EXPECT_EQ(controller->fit(), VideoFit::Fit);
     EXPECT_EQ(controller->position(), 1000);
-    EXPECT_EQ(controller->phase(), PlaybackPhase::playing);
+    EXPECT_EQ(controller->phase(), PlaybackPhase::Playing);
     EXPECT_EQ(controller->playable()->id(), u"movie:9"_s);
 }
 

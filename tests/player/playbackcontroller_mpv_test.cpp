@@ -84,7 +84,7 @@ protected:
 TEST_F(PlaybackControllerMpvTest, liveChannelPlaysAndAnErrorWhileAdvancingChangesNothing)
 {
     runTask(controller->load(Playable::liveChannel(channel(), *client, StreamFormat::ts)));
-    ASSERT_TRUE(waitForPhase(PlaybackPhase::playing, 15000)) << int(controller->phase());
+    ASSERT_TRUE(waitForPhase(PlaybackPhase::Playing, 15000)) << int(controller->phase());
     ASSERT_TRUE(spinUntil([&] { return controller->position() > 1000; }, 10000));
 
     // The statistics come from libmpv's own properties.
@@ -96,10 +96,10 @@ TEST_F(PlaybackControllerMpvTest, liveChannelPlaysAndAnErrorWhileAdvancingChange
 
     Q_EMIT engine->errorOccurred(u"loading failed: http: HTTP error 403 Forbidden"_s);
     const qint64 before = controller->position();
-    QTest::qWait(3500); // past the settling time
-    EXPECT_EQ(controller->phase(), PlaybackPhase::playing);
+    // Played on past the settling time.
+    ASSERT_TRUE(spinUntil([&] { return controller->position() > before + 3500; }, 15000));
+    EXPECT_EQ(controller->phase(), PlaybackPhase::Playing);
     EXPECT_FALSE(controller->failure());
-    EXPECT_GT(controller->position(), before + 2000);
     EXPECT_EQ(controller->reconnectAttempts(), 0);
 }
 
@@ -111,13 +111,13 @@ TEST_F(PlaybackControllerMpvTest, filmRefusedBeforePlayingFailsAsRefusedOnceTheE
     qint64 failedAt = -1;
     QObject::connect(engine, &MediaEngine::errorOccurred, [&] { errorAt = clock.elapsed(); });
     QObject::connect(controller.get(), &PlaybackController::changed, [&] {
-        if (failedAt < 0 && controller->phase() == PlaybackPhase::failed)
+        if (failedAt < 0 && controller->phase() == PlaybackPhase::Failed)
             failedAt = clock.elapsed();
     });
     clock.start();
     runTask(controller->load(Playable::movie(film(), *client)));
 
-    ASSERT_TRUE(waitForPhase(PlaybackPhase::failed, 15000));
+    ASSERT_TRUE(waitForPhase(PlaybackPhase::Failed, 15000));
     ASSERT_GE(errorAt, 0);
     EXPECT_GE(failedAt - errorAt, 2850); // a coarse timer may fire up to 5 % early
     EXPECT_LE(failedAt - errorAt, 3800); // and late when the machine is busy
@@ -133,7 +133,7 @@ TEST_F(PlaybackControllerMpvTest, autoFormatOpensTheHlsAddressOnceWhenTheTsAddre
     // Only the channel's .ts address: HLS segments end in .ts as well, one folder deeper.
     panel->setFaults(QJsonArray{QJsonObject{{u"path"_s, u"/live/*/1001.ts"_s}, {u"status"_s, 404}}});
     runTask(controller->load(Playable::liveChannel(channel(), *client, StreamFormat::automatic)));
-    ASSERT_TRUE(waitForPhase(PlaybackPhase::playing, 20000)) << int(controller->phase());
+    ASSERT_TRUE(waitForPhase(PlaybackPhase::Playing, 20000)) << int(controller->phase());
 
     EXPECT_EQ(streamRequests(u"/1001.ts"_s).size(), 1);
     EXPECT_GE(streamRequests(u"/1001.m3u8"_s).size(), 1);
@@ -154,7 +154,7 @@ TEST_F(PlaybackControllerMpvTest, liveStreamClosedAfterEachFirstFrameIsReopenedF
     // Each connection gives a few kilobytes and closes: libmpv shows a frame and reaches the end.
     panel->setFaults(QJsonArray{QJsonObject{{u"path"_s, u"/live/*"_s}, {u"truncate_after_bytes"_s, 8000}}});
     runTask(controller->load(Playable::liveChannel(channel(), *client, StreamFormat::ts)));
-    ASSERT_TRUE(waitForPhase(PlaybackPhase::failed, 30000)) << int(controller->phase());
+    ASSERT_TRUE(waitForPhase(PlaybackPhase::Failed, 30000)) << int(controller->phase());
 
     ASSERT_TRUE(controller->failure());
     EXPECT_EQ(controller->failure()->messageKey(), u"failure.playback.lost"_s);
@@ -184,7 +184,7 @@ TEST_F(PlaybackControllerMpvTest, liveStreamThatPlaysBetweenDropsCountsItsReconn
     runTask(controller->load(Playable::liveChannel(channel(), *client, StreamFormat::ts)));
 
     ASSERT_TRUE(spinUntil([&] { return streamRequests(u"/live/"_s).size() >= 3; }, 30000));
-    ASSERT_TRUE(waitForPhase(PlaybackPhase::playing, 10000));
+    ASSERT_TRUE(waitForPhase(PlaybackPhase::Playing, 10000));
     EXPECT_EQ(mostAttempts, 1);
     EXPECT_FALSE(controller->failure());
     EXPECT_TRUE(logHas(u"in 1s (1/4): the server closed the connection"_s));
@@ -194,7 +194,7 @@ TEST_F(PlaybackControllerMpvTest, liveStreamThatPlaysBetweenDropsCountsItsReconn
 TEST_F(PlaybackControllerMpvTest, filmStartsAtItsSavedPosition)
 {
     runTask(controller->load(Playable::movie(film(), *client, 30s)));
-    ASSERT_TRUE(waitForPhase(PlaybackPhase::playing, 15000));
+    ASSERT_TRUE(waitForPhase(PlaybackPhase::Playing, 15000));
     EXPECT_GE(controller->position(), 29000);
     EXPECT_LE(controller->position(), 34000);
     EXPECT_TRUE(logHas(u"resuming at 30s"_s));
@@ -208,8 +208,8 @@ TEST_F(PlaybackControllerMpvTest, stalledFilmIsReopenedFromItsFirstStartPosition
     panel->setFaults(QJsonArray{
         QJsonObject{{u"path"_s, u"/movie/*"_s}, {u"stall_after_bytes"_s, 150000}, {u"times"_s, 2}}});
     runTask(controller->load(Playable::movie(film(), *client, 20s)));
-    ASSERT_TRUE(waitForPhase(PlaybackPhase::playing, 15000));
-    ASSERT_TRUE(waitForPhase(PlaybackPhase::buffering, 15000));
+    ASSERT_TRUE(waitForPhase(PlaybackPhase::Playing, 15000));
+    ASSERT_TRUE(waitForPhase(PlaybackPhase::Buffering, 15000));
     const qint64 stalledAt = controller->position();
     ASSERT_GT(stalledAt, 20500);
 
@@ -218,7 +218,7 @@ TEST_F(PlaybackControllerMpvTest, stalledFilmIsReopenedFromItsFirstStartPosition
     ASSERT_TRUE(spinUntil([&] { return logHas(u"the stream stopped advancing"_s); }, 25000));
     EXPECT_GE(clock.elapsed(), 9500); // at least two quiet checks after the one that saw it stop
     EXPECT_TRUE(logHas(u"no progress for 15s, reconnecting"_s));
-    ASSERT_TRUE(waitForPhase(PlaybackPhase::playing, 15000));
+    ASSERT_TRUE(waitForPhase(PlaybackPhase::Playing, 15000));
     // The reopened item reports its first frame before its position.
     ASSERT_TRUE(spinUntil([&] { return controller->position() > 0; }, 5000));
     EXPECT_GE(controller->position(), 19000);

@@ -127,15 +127,15 @@ TEST_F(VideoOutputTest, drawsFramesUprightOnBlackAndKeepsTheDisplayAwake)
 TEST_F(VideoOutputTest, fitDecidesWhatPartOfThePictureShows)
 {
     play();
-    video->setFit(VideoFit::stretch); // the whole picture over the whole view: white right edge, red top
+    video->setFit(VideoFit::Stretch); // the whole picture over the whole view: white right edge, red top
     EXPECT_TRUE(showsWithin([&](const QImage&) { return isBright(at(0.97, 0.5)) && isRed(at(0.5, 0.03)); }))
         << "right edge " << std::hex << at(0.97, 0.5) << ", top centre " << at(0.5, 0.03);
 
-    video->setFit(VideoFit::fill); // scaled to the width and cropped: the red band is cut off
+    video->setFit(VideoFit::Fill); // scaled to the width and cropped: the red band is cut off
     EXPECT_TRUE(showsWithin([&](const QImage&) { return isBright(at(0.97, 0.5)) && !isRed(at(0.5, 0.03)); }))
         << "right edge " << std::hex << at(0.97, 0.5) << ", top centre " << at(0.5, 0.03);
 
-    video->setFit(VideoFit::fit);
+    video->setFit(VideoFit::Fit);
     EXPECT_TRUE(showsWithin([&](const QImage&) { return isBlack(at(0.97, 0.5)) && isRed(at(0.5, 0.03)); }));
 }
 
@@ -143,7 +143,7 @@ TEST_F(VideoOutputTest, subtitleStyleReachesThePicture)
 {
     // "SUBTITLE LINE" sits centred above the bottom margin, where the stretched pattern has no black.
     const auto subtitleArea = [&] { return blackShare(0.3, 0.72, 0.7, 0.92); };
-    video->setFit(VideoFit::stretch);
+    video->setFit(VideoFit::Stretch);
     SubtitleStyle boxed;
     boxed.backgroundColor = Qt::black;
     video->setSubtitleStyle(boxed);
@@ -154,10 +154,12 @@ TEST_F(VideoOutputTest, subtitleStyleReachesThePicture)
     video->setSubtitleStyle(SubtitleStyle{}); // no box
     EXPECT_TRUE(showsWithin([&](const QImage&) { return subtitleArea() < 0.05; })) << subtitleArea();
 
+    // Hiding a boxed line takes the box away too.
+    video->setSubtitleStyle(boxed);
+    EXPECT_TRUE(showsWithin([&](const QImage&) { return subtitleArea() > 0.3; })) << subtitleArea();
     SubtitleStyle hidden = boxed;
     hidden.visible = false;
     video->setSubtitleStyle(hidden);
-    QTest::qWait(500);
     EXPECT_TRUE(showsWithin([&](const QImage&) { return subtitleArea() < 0.05; })) << subtitleArea();
 }
 
@@ -168,8 +170,7 @@ TEST_F(VideoOutputTest, hidingTheWindowPausesAndShowingDoesNotResume)
     ASSERT_TRUE(spinUntil([&] { return !engine->isPlaying(); }, 5000));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    QTest::qWait(500);
-    EXPECT_FALSE(engine->isPlaying());
+    EXPECT_FALSE(spinUntil([&] { return engine->isPlaying(); }, 1000)) << "showing the window resumed playback";
 }
 
 TEST_F(VideoOutputTest, disposingTheEngineLeavesTheViewBlack)

@@ -23,7 +23,7 @@ TEST_F(SessionTest, MisusedAccessorsThrowTheirTexts)
     const QString noProfile = u"No active profile; guard on phase == ready"_s;
     EXPECT_EQ(textOf([&] { session->profiles(); }), notStarted);
     runTask(session->start());
-    EXPECT_EQ(session->phase(), Session::Phase::needsProfile);
+    EXPECT_EQ(session->phase(), Session::Phase::NeedsProfile);
     EXPECT_EQ(textOf([&] { session->profiles(); }), u"nothing thrown"_s);
     EXPECT_EQ(textOf([&] { session->catalog(); }), noProfile);
     EXPECT_EQ(textOf([&] { session->userData(); }), noProfile);
@@ -37,7 +37,7 @@ TEST_F(SessionTest, AStoreThatCannotOpenFailsWithoutRetry)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     auto session = startedSession();
-    EXPECT_EQ(session->phase(), Session::Phase::failed);
+    EXPECT_EQ(session->phase(), Session::Phase::Failed);
     ASSERT_TRUE(session->failure());
     EXPECT_EQ(session->failure()->kind(), FailureKind::storage);
     EXPECT_FALSE(session->failure()->isRetryable());
@@ -53,10 +53,10 @@ TEST_F(SessionTest, StartConnectsTheActivePlaylistOrElseTheMostRecentlyUsed)
     saveProfiles({older, recent});
 
     auto first = startedSession();
-    ASSERT_EQ(first->phase(), Session::Phase::ready) << (first->failure() ? first->failure()->message().toStdString() : "");
+    ASSERT_EQ(first->phase(), Session::Phase::Ready) << (first->failure() ? first->failure()->message().toStdString() : "");
     EXPECT_EQ(first->profile()->id, u"new"_s);
     EXPECT_TRUE(first->account()->auth);
-    EXPECT_EQ(trace.first().phase, Session::Phase::connecting);
+    EXPECT_EQ(trace.first().phase, Session::Phase::Connecting);
     EXPECT_TRUE(first->catalog().client().hasVod());
     EXPECT_EQ(first->userData().documentName(), u"p_new_userdata"_s);
     const auto connected = log().entries();
@@ -65,7 +65,7 @@ TEST_F(SessionTest, StartConnectsTheActivePlaylistOrElseTheMostRecentlyUsed)
     }));
 
     runTask(first->use(older));
-    ASSERT_EQ(first->phase(), Session::Phase::ready);
+    ASSERT_EQ(first->phase(), Session::Phase::Ready);
     first.reset();
     auto second = startedSession();
     EXPECT_EQ(second->profile()->id, u"old"_s);
@@ -81,15 +81,15 @@ TEST_F(SessionTest, OnlyTheLaterOfTwoQuickConnectionsBecomesReady)
     trace.clear();
     auto a = session->use(xtreamProfile(u"A"_s, *slow));
     runTask(session->use(xtreamProfile(u"B"_s, *fast)));
-    ASSERT_EQ(session->phase(), Session::Phase::ready);
+    ASSERT_EQ(session->phase(), Session::Phase::Ready);
     runTask(std::move(a));
 
-    EXPECT_EQ(session->phase(), Session::Phase::ready);
+    EXPECT_EQ(session->phase(), Session::Phase::Ready);
     EXPECT_EQ(session->profile()->id, u"B"_s);
     EXPECT_EQ(session->account()->message, u"I am B"_s);
     EXPECT_EQ(session->catalog().profile().id, u"B"_s);
-    EXPECT_FALSE(trace.contains(Step{Session::Phase::ready, u"A"_s}));
-    EXPECT_EQ(trace.last(), (Step{Session::Phase::ready, u"B"_s}));
+    EXPECT_FALSE(trace.contains(Step{Session::Phase::Ready, u"A"_s}));
+    EXPECT_EQ(trace.last(), (Step{Session::Phase::Ready, u"B"_s}));
     // A's client went no further than its sign-in.
     EXPECT_EQ(slow->apiRequests().size(), 1);
 }
@@ -100,12 +100,12 @@ TEST_F(SessionTest, SigningOutWhileConnectingEndsAskingForAPlaylist)
     saveProfiles({xtreamProfile(u"A"_s, *slow)});
     auto session = makeSession();
     auto starting = session->start();
-    ASSERT_TRUE(spinUntil([&] { return session->phase() == Session::Phase::connecting; }));
+    ASSERT_TRUE(spinUntil([&] { return session->phase() == Session::Phase::Connecting; }));
     runTask(session->signOut());
-    EXPECT_EQ(session->phase(), Session::Phase::needsProfile);
+    EXPECT_EQ(session->phase(), Session::Phase::NeedsProfile);
     runTask(std::move(starting));
     ASSERT_EQ(slow->apiRequests(u"auth"_s).size(), 1);
-    EXPECT_EQ(session->phase(), Session::Phase::needsProfile);
+    EXPECT_EQ(session->phase(), Session::Phase::NeedsProfile);
     EXPECT_FALSE(session->profile());
     EXPECT_FALSE(session->hasCatalog());
     EXPECT_EQ(runTask(session->profiles().activeId()), std::nullopt);
@@ -118,7 +118,7 @@ TEST_F(SessionTest, AnExpiredAccountFailsWithoutRetry)
                                                                     {u"state"_s, u"expired"_s}}}}});
     auto session = startedSession();
     runTask(session->use(xtreamProfile(u"A"_s, *panel)));
-    EXPECT_EQ(session->phase(), Session::Phase::failed);
+    EXPECT_EQ(session->phase(), Session::Phase::Failed);
     ASSERT_TRUE(session->failure());
     EXPECT_EQ(session->failure()->messageKey(), u"failure.auth.expired"_s);
     EXPECT_FALSE(session->failure()->isRetryable());
@@ -140,7 +140,7 @@ TEST_F(SessionTest, ThePasswordNeverReachesTheLog)
                                                                   {u"status"_s, 500}}}}});
     auto session = startedSession();
     runTask(session->use(xtreamProfile(u"A"_s, *panel)));
-    ASSERT_EQ(session->phase(), Session::Phase::ready);
+    ASSERT_EQ(session->phase(), Session::Phase::Ready);
     EXPECT_TRUE(runTask(session->catalog().channels()).isOk());
     EXPECT_FALSE(runTask(session->catalog().movies()).isOk());
     // Whatever part might log an address with the password, it comes out masked.
@@ -168,7 +168,7 @@ TEST_F(SessionTest, AnM3uPlaylistGetsTheM3uClient)
 
     auto session = startedSession();
     runTask(session->use(m3u));
-    ASSERT_EQ(session->phase(), Session::Phase::ready);
+    ASSERT_EQ(session->phase(), Session::Phase::Ready);
     EXPECT_FALSE(session->hasVod());
     EXPECT_FALSE(runTask(session->catalog().channels()).value()->empty());
 }

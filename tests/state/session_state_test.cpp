@@ -17,18 +17,18 @@ TEST_F(SessionTest, DeletingAnotherPlaylistOnlyNotifiesAndDeletingTheLastAsksFor
     b.createdAt = a.createdAt.addSecs(-3600);
     saveProfiles({a, b});
     auto session = startedSession();
-    ASSERT_EQ(session->phase(), Session::Phase::ready);
+    ASSERT_EQ(session->phase(), Session::Phase::Ready);
     const CatalogRepository* catalog = &session->catalog();
 
     QSignalSpy changes(session.get(), &Session::changed);
     runTask(session->deleteProfile(u"B"_s));
     EXPECT_EQ(changes.count(), 1);
-    EXPECT_EQ(session->phase(), Session::Phase::ready);
+    EXPECT_EQ(session->phase(), Session::Phase::Ready);
     EXPECT_EQ(&session->catalog(), catalog);
     EXPECT_EQ(runTask(session->profiles().all()).size(), 1);
 
     runTask(session->deleteProfile(u"A"_s));
-    EXPECT_EQ(session->phase(), Session::Phase::needsProfile);
+    EXPECT_EQ(session->phase(), Session::Phase::NeedsProfile);
     EXPECT_FALSE(session->profile());
     EXPECT_FALSE(session->hasCatalog());
 }
@@ -38,7 +38,7 @@ TEST_F(SessionTest, LockedCategoriesFollowThePinTheViewerAndTheUnlock)
     auto panel = startPanel();
     auto session = startedSession();
     runTask(session->use(xtreamProfile(u"A"_s, *panel)));
-    ASSERT_EQ(session->phase(), Session::Phase::ready);
+    ASSERT_EQ(session->phase(), Session::Phase::Ready);
     const std::optional<Viewer> kid = runTask(session->viewers().add(u"Kid"_s, true));
     ASSERT_TRUE(kid);
     const auto hidden = [&] { return session->hidesCategory(MediaKind::live, u"5"_s); };
@@ -80,7 +80,7 @@ TEST_F(SessionTest, SettingsApplyAtOnceAndAreKeptForTheNextRun)
     auto panel = startPanel();
     auto session = startedSession();
     runTask(session->use(xtreamProfile(u"A"_s, *panel)));
-    ASSERT_EQ(session->phase(), Session::Phase::ready);
+    ASSERT_EQ(session->phase(), Session::Phase::Ready);
     EXPECT_EQ(session->catalog().refreshInterval(), std::chrono::seconds(86400));
 
     AppSettings manual = session->settings();
@@ -100,7 +100,7 @@ TEST_F(SessionTest, DisposeEndsTheConnectionAndWritesPendingUserData)
     auto panel = startPanel();
     auto session = startedSession();
     runTask(session->use(xtreamProfile(u"A"_s, *panel)));
-    ASSERT_EQ(session->phase(), Session::Phase::ready);
+    ASSERT_EQ(session->phase(), Session::Phase::Ready);
     session->userData().toggleFavourite(MediaKind::live, u"42"_s);
     QPointer<CatalogRepository> catalog = &session->catalog();
     QSignalSpy changes(session.get(), &Session::changed);

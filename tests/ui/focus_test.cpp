@@ -2,6 +2,7 @@
 #include "ui/focusscroller.h"
 #include "widgettest.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -16,8 +17,8 @@ QByteArray verticalList(double alignment)
     return R"(ListView {
         objectName: "list"; width: 400; height: 300; cacheBuffer: 10000
         model: 50
-        delegate: FocusableItem { objectName: "item" + index; width: 400; height: 60; scrollAlignment: )"
-           + QByteArray::number(alignment) + R"( }
+        delegate: FocusableItem { objectName: "item" + index; width: 400; height: 60; scrollAlignment: )" +
+           QByteArray::number(alignment) + R"( }
     })";
 }
 
@@ -69,11 +70,11 @@ TEST_F(FocusTest, AFocusedItemScrollsToItsAlignmentInTheListsAroundIt)
         QQuickItem* item = find(c.item);
         item->forceActiveFocus();
         const auto settled = [&] {
-            return std::abs(list->property("contentX").toDouble() - c.contentX) < 0.5
-                   && std::abs(list->property("contentY").toDouble() - c.contentY) < 0.5;
+            return std::abs(list->property("contentX").toDouble() - c.contentX) < 0.5 &&
+                   std::abs(list->property("contentY").toDouble() - c.contentY) < 0.5;
         };
-        EXPECT_TRUE(spinUntil(settled, 2000)) << "contentX " << list->property("contentX").toDouble() << " contentY "
-                                              << list->property("contentY").toDouble();
+        EXPECT_TRUE(spinUntil(settled, 2000)) << "contentX " << list->property("contentX").toDouble()
+                                              << " contentY " << list->property("contentY").toDouble();
         if (root != list) {
             // 800 − (300 − 100) × 0.5
             EXPECT_NEAR(root->property("contentY").toDouble(), 700, 0.5);
@@ -86,12 +87,13 @@ TEST_F(FocusTest, TheScrollIsAnimatedWithAnEaseOut)
     load(verticalList(0.5));
     ASSERT_TRUE(spinUntil([&] { return find(u"item30"_s) != nullptr; }, 2000));
     find(u"item30"_s)->forceActiveFocus();
-    QTest::qWait(60);
+    // The first step seen is part of the way: the list moves, it does not jump.
+    ASSERT_TRUE(spinUntil([&] { return root->property("contentY").toDouble() > 0; }, 2000));
     const double partway = root->property("contentY").toDouble();
     const double target = 30 * 60 - 120;
-    EXPECT_GT(partway, 0);
     EXPECT_LT(partway, target);
-    EXPECT_TRUE(spinUntil([&] { return std::abs(root->property("contentY").toDouble() - target) < 0.5; }, 2000));
+    EXPECT_TRUE(
+        spinUntil([&] { return std::abs(root->property("contentY").toDouble() - target) < 0.5; }, 2000));
     // Ease-out: quicker at the start than at the end.
     const QEasingCurve curve = FocusScroller::easeOut();
     EXPECT_GT(curve.valueForProgress(0.5), 0.6);
@@ -109,9 +111,17 @@ TEST_F(FocusTest, LongPressRunsTheLongPressActionOnlyWhenThereIsOne)
     })");
     const auto longPress = [&](const QString& name) {
         QQuickItem* item = find(name);
+        // Held until the item's touch area has seen a long press.
+        QObject* area = nullptr;
+        for (QQuickItem* child : item->childItems()) {
+            if (qstrcmp(child->metaObject()->className(), "QQuickMouseArea") == 0)
+                area = child;
+        }
+        ASSERT_TRUE(area);
+        QSignalSpy held(area, SIGNAL(pressAndHold(QQuickMouseEvent*)));
         const QPoint at = item->mapToScene(QPointF(50, 50)).toPoint();
         QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::qWait(1200);
+        EXPECT_TRUE(held.wait(5000));
         QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, at);
     };
     longPress(u"withMenu"_s);
@@ -130,9 +140,10 @@ TEST_F(FocusTest, ArrowKeysInAListMoveTheFocusAndTheListFollowsToTheAlignment)
         delegate: FocusableItem { objectName: "item" + index; width: 400; height: 60; scrollAlignment: 0.4 }
     })");
     root->forceActiveFocus();
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 1; i <= 15; ++i) {
         sendKey(Qt::Key_Down);
-        QTest::qWait(20);
+        const QString next = u"item"_s + QString::number(i);
+        ASSERT_TRUE(spinUntil([&] { return find(next) && find(next)->hasActiveFocus(); }, 2000)) << i;
     }
     ASSERT_TRUE(spinUntil([&] { return find(u"item15"_s) && find(u"item15"_s)->hasActiveFocus(); }, 2000));
     // 15 × 60 − (300 − 60) × 0.4

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -23,9 +24,18 @@ protected:
     }
     QImage grab(const QString& name)
     {
-        // Let fades and transitions end (slow under a software GL).
-        QTest::qWait(400);
-        const QImage shot = view->grabWindow();
+        // Fades and transitions have ended once two frames a little apart are the same (slow under a
+        // software GL).
+        QImage shot = view->grabWindow();
+        QSignalSpy frames(view.get(), &QQuickWindow::frameSwapped);
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                frames.wait(100); // the next frame, or a still window
+                QImage next = view->grabWindow();
+                return std::exchange(shot, std::move(next)) == shot;
+            },
+            5000))
+            << name.toStdString() << " kept changing";
         shot.save(QDir(screenshotFolder()).filePath(u"widgets-"_s + name + u".png"_s));
         return shot;
     }
@@ -88,9 +98,12 @@ TEST_F(GalleryTest, TilesButtonsAndStates)
     })",
          {1100, 820});
     root->setProperty("poster", QUrl::fromLocalFile(file).toString());
-    find(u"failure"_s)->setProperty("failure", QVariant::fromValue(Failure(FailureKind::network, u"The server cannot be reached."_s)));
+    find(u"failure"_s)
+        ->setProperty("failure",
+                      QVariant::fromValue(Failure(FailureKind::network, u"The server cannot be reached."_s)));
     find(u"tile"_s)->forceActiveFocus();
-    QMetaObject::invokeMethod(find(u"snack"_s), "show", Q_ARG(QVariant, u"Playlist removed"_s), Q_ARG(QVariant, u"Undo"_s));
+    QMetaObject::invokeMethod(find(u"snack"_s), "show", Q_ARG(QVariant, u"Playlist removed"_s),
+                              Q_ARG(QVariant, u"Undo"_s));
     ASSERT_TRUE(spinUntil([&] { return valueOf(u"poster"_s, "hasImage").toBool(); }, 5000));
     const auto ringColour = [&] {
         return valueOf(u"focusRing"_s, "border").value<QObject*>()->property("color").value<QColor>();

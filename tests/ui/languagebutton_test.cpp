@@ -15,7 +15,8 @@ protected:
     void SetUp() override
     {
         session = std::make_unique<Session>(SessionOptions{
-            dir.filePath(u"store"_s), std::make_shared<PasswordVault>(UserKey::Location{dir.filePath(u"key"_s), false})});
+            dir.filePath(u"store"_s),
+            std::make_shared<PasswordVault>(UserKey::Location{dir.filePath(u"key"_s), false})});
         runTask(session->start());
         load(R"(Item { LanguageButton { objectName: "languageButton" } })", {480, 720});
         find(u"languageButton"_s)->setProperty("session", QVariant::fromValue(session.get()));
@@ -28,7 +29,10 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return !dialogOpen(); }, 2000));
         click(u"languageButton"_s);
         ASSERT_TRUE(spinUntil([&] { return shows(u"language_de"_s); }, 2000));
-        QTest::qWait(400); // the opening transition
+        // Opened: its entering transition has finished.
+        QObject* dialog = find(u"languageButton"_s)->findChild<QObject*>(u"languageDialog"_s);
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(spinUntil([&] { return dialog->property("opened").toBool(); }, 2000));
     }
     // A closed popup's items leave the window.
     bool dialogOpen() const { return find(u"languageList"_s) != nullptr; }
@@ -73,7 +77,6 @@ TEST_F(LanguageButtonTest, DismissingTheListChangesNothing)
     openDialog();
     sendKey(Qt::Key_Escape);
     EXPECT_TRUE(spinUntil([&] { return !dialogOpen(); }, 2000));
-    QTest::qWait(100);
     EXPECT_FALSE(chosen().has_value());
     EXPECT_EQ(valueOf(u"languageButton"_s, "text").toString(), u"Match system"_s);
 }

@@ -97,10 +97,10 @@ TEST(AppTheme, BrandRedIsThePrimaryOfBothAndOnlyDarkUsesTheDarkSurface)
 TEST(Layout, SizeClassByWidth)
 {
     struct Case { double width; Layout::SizeClass expected; };
-    const Case cases[] = {{0, Layout::SizeClass::compact}, {699, Layout::SizeClass::compact},
-                          {699.5, Layout::SizeClass::compact}, {700, Layout::SizeClass::medium},
-                          {1099, Layout::SizeClass::medium}, {1100, Layout::SizeClass::expanded},
-                          {3000, Layout::SizeClass::expanded}};
+    const Case cases[] = {{0, Layout::SizeClass::Compact}, {699, Layout::SizeClass::Compact},
+                          {699.5, Layout::SizeClass::Compact}, {700, Layout::SizeClass::Medium},
+                          {1099, Layout::SizeClass::Medium}, {1100, Layout::SizeClass::Expanded},
+                          {3000, Layout::SizeClass::Expanded}};
     for (const Case& c : cases)
         EXPECT_EQ(Layout::of(c.width), c.expected) << c.width;
 }

@@ -3,6 +3,7 @@
 #include "ui/placeholder.h"
 #include "widgettest.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 Q_IMPORT_QML_PLUGIN(Ondril_UiPlugin)
 
 using namespace Qt::StringLiterals;
-
 
 TEST_F(WidgetTest, HeldEnterActivatesAFocusedItemRepeatedlyAndOtherKeysDoNot)
 {
@@ -36,12 +36,11 @@ TEST_F(WidgetTest, SearchFieldReportsOnceAfterTypingPausesAndClearsAtOnce)
                       onSearch: (text) => parent.searches = parent.searches.concat([text]) }
     })");
     find(u"search"_s)->forceActiveFocus();
-    for (char c : {'a', 'b', 'c'}) {
+    QSignalSpy reported(find(u"search"_s), SIGNAL(search(QString)));
+    for (char c : {'a', 'b', 'c'})
         QTest::keyClick(view.get(), c);
-        QTest::qWait(50);
-    }
     EXPECT_TRUE(root->property("searches").toStringList().isEmpty());
-    QTest::qWait(400);
+    ASSERT_TRUE(reported.wait(2000));
     EXPECT_EQ(root->property("searches").toStringList(), QStringList{u"abc"_s});
 
     QTest::keyClick(view.get(), 'd');
@@ -49,8 +48,9 @@ TEST_F(WidgetTest, SearchFieldReportsOnceAfterTypingPausesAndClearsAtOnce)
     ASSERT_TRUE(clear && clear->isVisible());
     QMetaObject::invokeMethod(clear, "clicked");
     EXPECT_EQ(root->property("searches").toStringList(), (QStringList{u"abc"_s, QString()}));
-    QTest::qWait(400);
-    EXPECT_EQ(root->property("searches").toStringList().size(), 2) << "the pending search was cancelled";
+    // The pending search was cancelled: nothing comes within twice the delay.
+    EXPECT_FALSE(reported.wait(440));
+    EXPECT_EQ(root->property("searches").toStringList().size(), 2);
 }
 
 TEST_F(WidgetTest, SearchFieldHiddenBeforeTheDelayReportsNothing)
@@ -61,9 +61,11 @@ TEST_F(WidgetTest, SearchFieldHiddenBeforeTheDelayReportsNothing)
                       onSearch: (text) => parent.searches = parent.searches.concat([text]) }
     })");
     find(u"search"_s)->forceActiveFocus();
+    QSignalSpy reported(find(u"search"_s), SIGNAL(search(QString)));
     QTest::keyClick(view.get(), 'a');
     find(u"search"_s)->setVisible(false);
-    QTest::qWait(400);
+    // Nothing comes within twice the delay.
+    EXPECT_FALSE(reported.wait(440));
     EXPECT_TRUE(root->property("searches").toStringList().isEmpty());
 }
 
@@ -186,8 +188,10 @@ TEST(Placeholder, TintIsAFixedFunctionOfTheTitle)
     EXPECT_EQ(a.hslHue(), 282);
     EXPECT_NEAR(a.hslSaturationF(), 0.28, 0.01);
     EXPECT_NEAR(a.lightnessF(), 0.24, 0.01);
-    EXPECT_EQ(Placeholder::tint(u"Breaking Bad"_s, Qt::black), Placeholder::tint(u"Breaking Bad"_s, Qt::black));
-    EXPECT_NE(Placeholder::tint(u"Breaking Bad"_s, Qt::black), Placeholder::tint(u"Breaking Bat"_s, Qt::black));
+    EXPECT_EQ(Placeholder::tint(u"Breaking Bad"_s, Qt::black),
+              Placeholder::tint(u"Breaking Bad"_s, Qt::black));
+    EXPECT_NE(Placeholder::tint(u"Breaking Bad"_s, Qt::black),
+              Placeholder::tint(u"Breaking Bat"_s, Qt::black));
     EXPECT_EQ(Placeholder::tint(QString(), Qt::red), QColor(Qt::red));
     // A title of spaces still gets its own colour.
     EXPECT_NE(Placeholder::tint(u"   "_s, Qt::red), QColor(Qt::red));

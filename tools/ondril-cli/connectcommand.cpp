@@ -224,12 +224,12 @@ QCoro::Task<int> run(ConnectOptions options)
     Session session(SessionOptions{options.store, {}});
     auto start = session.start();
     co_await std::move(start);
-    if (session.phase() == Session::Phase::failed)
+    if (session.phase() == Session::Phase::Failed)
         co_return Output::error(*session.failure());
 
     auto use = session.use(options.profile);
     co_await std::move(use);
-    if (session.phase() != Session::Phase::ready)
+    if (session.phase() != Session::Phase::Ready)
         co_return Output::error(session.failure().value_or(Failures::unknown()));
     Output::print(accountJson(*session.account()));
 

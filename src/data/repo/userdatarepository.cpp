@@ -1,6 +1,7 @@
 #include "data/repo/userdatarepository.h"
 
 #include "core/json/json.h"
+#include "data/models/clock.h"
 #include "data/models/jsontext.h"
 #include "data/store/localstore.h"
 
@@ -189,7 +190,8 @@ void UserDataRepository::saveResume(const QString& id, const std::optional<QStri
 {
     if (duration.count() <= 0)
         return;
-    ResumePoint point{id, position, duration, QDateTime::currentDateTimeUtc(), label};
+    // The program's clock, so tests can order points without waiting.
+    ResumePoint point{id, position, duration, Clock::now().toUTC(), label};
     if (point.isFinished())
         m_resume.remove(id);
     else

@@ -8,16 +8,15 @@ import Ondril.Features
 Page {
     id: screen
     objectName: "playlistForm"
-    property Session session
-    property bool firstRun: false
+    required property Session session
+    required property bool firstRun
     // The id of the playlist to edit; empty to add one.
-    property string profileId
-    signal closed()
+    required property string profileId
 
     readonly property PlaylistFormModel model: PlaylistFormModel {
         session: screen.session
         firstRun: screen.firstRun
-        onCloseRequested: screen.closed()
+        onCloseRequested: Navigator.close()
     }
     Component.onCompleted: {
         if (profileId.length > 0)
@@ -30,7 +29,7 @@ Page {
     // Enter in any field submits, as in the password field; nothing while a test runs.
     function submit() {
         if (!model.busy)
-            model.submitFromQml()
+            model.submit()
     }
     // On a short window the focused field scrolls into the middle of the view.
     function reveal(item) {
@@ -44,7 +43,7 @@ Page {
 
     function cancel() {
         if (!model.busy)
-            screen.closed()
+            Navigator.back()
     }
 
     Keys.onEscapePressed: if (!screen.firstRun) screen.cancel()

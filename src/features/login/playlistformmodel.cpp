@@ -166,12 +166,7 @@ std::optional<Profile> PlaylistFormModel::buildProfile() const
     return profile;
 }
 
-void PlaylistFormModel::submitFromQml()
-{
-    runDetached(submit());
-}
-
-QCoro::Task<void> PlaylistFormModel::submit()
+QCoro::Task<void> PlaylistFormModel::submitAsync()
 {
     if (m_busy || !m_session)
         co_return;

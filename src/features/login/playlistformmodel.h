@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "state/session.h"
+#include "ui/qmltask.h"
 
 // The playlist form's state and decisions: the kind, the four fields and their checks, pasting an
 // API link, building the playlist, and connecting (a throw-away sign-in, save, Session.use). Field
@@ -73,8 +74,8 @@ public:
 
     // The playlist the fields describe, or none when the address cannot be read.
     std::optional<Profile> buildProfile() const;
-    QCoro::Task<void> submit();
-    Q_INVOKABLE void submitFromQml();
+    QCoro::Task<void> submitAsync();
+    Q_INVOKABLE QCoro::QmlTask submit() { return qmlTask(submitAsync()); }
 
     static std::optional<QUrl> playlistLink(const QString& text);
     static QString summarize(const AccountInfo& account, const QDateTime& now);

@@ -15,12 +15,14 @@ FocusScope {
     // A ChannelSequence (or nothing) and the playable's place in it.
     property var channels
     property int channelIndex: -1
-    // Asks whoever pushed the page to close it.
-    signal closeRequested()
-
     property alias model: screen
 
-    function leave() { root.closeRequested() }
+    // The navigator may refuse; once the page is closed the playback ends at once rather than
+    // with the page's exit transition.
+    function leave() {
+        if (Navigator.back())
+            screen.close()
+    }
 
     focus: true
 

@@ -134,13 +134,13 @@ double PlayerControlsModel::sliderValue() const
 
 bool PlayerControlsModel::isPlaying() const
 {
-    return m_controller && m_controller->phase() == PlaybackPhase::playing;
+    return m_controller && m_controller->phase() == PlaybackPhase::Playing;
 }
 
 bool PlayerControlsModel::showsSpinner() const
 {
     return m_controller &&
-           (m_controller->phase() == PlaybackPhase::opening || m_controller->phase() == PlaybackPhase::buffering);
+           (m_controller->phase() == PlaybackPhase::Opening || m_controller->phase() == PlaybackPhase::Buffering);
 }
 
 bool PlayerControlsModel::showsOnAir() const
@@ -422,7 +422,7 @@ void PlayerControlsModel::setRate(double rate)
 
 void PlayerControlsModel::setFitIndex(int index)
 {
-    if (m_controller && index >= 0 && index <= int(VideoFit::stretch))
+    if (m_controller && index >= 0 && index <= int(VideoFit::Stretch))
         m_controller->setFit(VideoFit(index));
 }
 

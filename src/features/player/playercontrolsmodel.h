@@ -170,14 +170,14 @@ private:
     // What was last announced, so a position tick does not re-run every binding.
     struct Seen
     {
-        PlaybackPhase phase = PlaybackPhase::idle;
+        PlaybackPhase phase = PlaybackPhase::Idle;
         bool seekable = false;
         bool reconnecting = false;
         int attempts = 0;
         double volume = -1;
         double zoom = 0;
         double rate = 0;
-        VideoFit fit = VideoFit::fit;
+        VideoFit fit = VideoFit::Fit;
         std::optional<PlaybackStats> stats;
         int audio = 0;
         int subtitles = 0;

@@ -1,6 +1,7 @@
 #include "playerscreenmodel.h"
 
 #include "core/log.h"
+#include "core/zone.h"
 #include "data/repo/catalogrepository.h"
 #include "data/repo/userdatarepository.h"
 #include "state/session.h"
@@ -89,7 +90,7 @@ void PlayerScreenModel::setFullscreen(QObject* fullscreen)
 
 bool PlayerScreenModel::isReady() const
 {
-    return m_session && m_session->phase() == Session::Phase::ready;
+    return m_session && m_session->phase() == Session::Phase::Ready;
 }
 
 UserDataRepository* PlayerScreenModel::userData() const
@@ -133,9 +134,9 @@ QString PlayerScreenModel::warningKey() const
     if (!m_controller || !m_controller->warning())
         return {};
     switch (*m_controller->warning()) {
-    case PlaybackWarning::audioOnly:
+    case PlaybackWarning::AudioOnly:
         return u"player.warning.audioOnly"_s;
-    case PlaybackWarning::softwareDecoding:
+    case PlaybackWarning::SoftwareDecoding:
         return u"player.softwareWarning"_s;
     }
     return {};
@@ -143,7 +144,7 @@ QString PlayerScreenModel::warningKey() const
 
 QVariantMap PlayerScreenModel::warningValues() const
 {
-    if (!m_controller || m_controller->warning() != PlaybackWarning::softwareDecoding)
+    if (!m_controller || m_controller->warning() != PlaybackWarning::SoftwareDecoding)
         return {};
     const auto& stats = m_controller->stats();
     return {{u"resolution"_s, stats ? stats->resolutionLabel() : QString()}};
@@ -151,7 +152,7 @@ QVariantMap PlayerScreenModel::warningValues() const
 
 bool PlayerScreenModel::showsFailure() const
 {
-    return m_controller && m_controller->phase() == PlaybackPhase::failed && m_controller->failure();
+    return m_controller && m_controller->phase() == PlaybackPhase::Failed && m_controller->failure();
 }
 
 QVariant PlayerScreenModel::failureValue() const
@@ -226,7 +227,7 @@ void PlayerScreenModel::start()
 
     m_playable = resolved(*m_playable, userData());
     Q_EMIT playableChanged();
-    m_controller->load(*m_playable);
+    runDetached(m_controller->load(*m_playable));
     remember(*m_playable);
     if (!m_playable->isLive())
         m_resumeTimer.start();
@@ -297,7 +298,7 @@ void PlayerScreenModel::step(int delta)
     m_remembered = false;
     remember(*m_playable);
     // Not awaited: a newer step supersedes this open at its next wait.
-    m_controller->load(*m_playable);
+    runDetached(m_controller->load(*m_playable));
 }
 
 void PlayerScreenModel::toggleFavourite()
@@ -312,7 +313,7 @@ void PlayerScreenModel::toggleFavourite()
 void PlayerScreenModel::retry()
 {
     if (m_controller && !m_closed)
-        m_controller->retry();
+        m_controller->retryNow();
 }
 
 void PlayerScreenModel::setFullscreenOff()

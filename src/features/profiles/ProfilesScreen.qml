@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Ondril.Ui
 import Ondril.Features
@@ -9,14 +8,14 @@ import Ondril.Features
 Page {
     id: screen
     objectName: "profilesScreen"
-    property Session session
+    required property Session session
 
     readonly property ProfilesModel model: ProfilesModel {
         session: screen.session
         // Back to the root, which shows how the switch went.
-        onSwitched: if (screen.StackView.view) screen.StackView.view.pop(null)
+        onSwitched: Navigator.closeAll()
     }
-    Component.onCompleted: model.reloadFromQml()
+    Component.onCompleted: model.reload()
     StackView.onActivated: focusList()
 
     // After the push has settled, or the pressed button that opened the page keeps the keyboard.
@@ -36,28 +35,17 @@ Page {
     }
 
     function openForm(profileId) {
-        const page = screen.StackView.view.push(Qt.resolvedUrl("../login/PlaylistFormScreen.qml"),
-                                                { session: screen.session, profileId: profileId || "" })
-        page.closed.connect(() => {
-            screen.StackView.view.pop()
-            screen.model.reloadFromQml()
-        })
+        Navigator.open(Navigator.PlaylistForm, { session: screen.session, firstRun: false, profileId: profileId || "" })
+            .then(() => screen.model.reload())
     }
-
-    function close() {
-        if (screen.StackView.view && screen.StackView.view.depth > 1)
-            screen.StackView.view.pop()
-    }
-    Keys.onEscapePressed: screen.close()
-    Keys.onBackPressed: screen.close()
 
     background: Rectangle { color: Theme.surface }
 
     header: TopBar {
         objectName: "profilesTitle"
         title: qsTrId("profiles.title")
-        showBack: screen.StackView.view !== null && screen.StackView.index > 0
-        onBack: screen.close()
+        showBack: true
+        onBack: Navigator.back()
     }
 
     LoadingView {
@@ -115,7 +103,7 @@ Page {
                 border.width: card.activeFocus ? 2 : 0
                 border.color: Theme.primary
             }
-            onClicked: if (!card.connected) screen.model.switchFromQml(card.profileId)
+            onClicked: if (!card.connected) screen.model.switchTo(card.profileId)
             Keys.onReturnPressed: card.clicked()
             Keys.onEnterPressed: card.clicked()
 
@@ -244,6 +232,6 @@ Page {
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
-        onAccepted: screen.model.removeFromQml(profileId)
+        onAccepted: screen.model.remove(profileId)
     }
 }

@@ -30,7 +30,7 @@ int ProfilesModel::rowCount(const QModelIndex& parent) const
 
 QVariant ProfilesModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_profiles.size())
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const Profile& profile = m_profiles.at(index.row());
     switch (role) {
@@ -61,7 +61,7 @@ QString ProfilesModel::subtitleOf(const Profile& profile)
     return ServerUrl::describe(profile.baseUrl) + u" · "_s + profile.username;
 }
 
-QCoro::Task<void> ProfilesModel::reload()
+QCoro::Task<void> ProfilesModel::reloadAsync()
 {
     QPointer self = this;
     QList<Profile> profiles;
@@ -81,7 +81,7 @@ QCoro::Task<void> ProfilesModel::reload()
     }
 }
 
-QCoro::Task<void> ProfilesModel::switchTo(QString id)
+QCoro::Task<void> ProfilesModel::switchToAsync(QString id)
 {
     if (!m_session || isConnected(id))
         co_return;
@@ -95,7 +95,7 @@ QCoro::Task<void> ProfilesModel::switchTo(QString id)
         Q_EMIT switched();
 }
 
-QCoro::Task<void> ProfilesModel::remove(QString id)
+QCoro::Task<void> ProfilesModel::removeAsync(QString id)
 {
     if (!m_session)
         co_return;
@@ -104,21 +104,6 @@ QCoro::Task<void> ProfilesModel::remove(QString id)
     co_await std::move(deleting);
     if (!self)
         co_return;
-    auto reloading = reload();
+    auto reloading = reloadAsync();
     co_await std::move(reloading);
-}
-
-void ProfilesModel::reloadFromQml()
-{
-    runDetached(reload());
-}
-
-void ProfilesModel::switchFromQml(const QString& id)
-{
-    runDetached(switchTo(id));
-}
-
-void ProfilesModel::removeFromQml(const QString& id)
-{
-    runDetached(remove(id));
 }

@@ -2,6 +2,7 @@
 
 #include "data/models/profile.h"
 #include "state/session.h"
+#include "ui/qmltask.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -32,15 +33,15 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    QCoro::Task<void> reload();
+    QCoro::Task<void> reloadAsync();
     // Nothing for the connected playlist; otherwise Session.use, then switched().
-    QCoro::Task<void> switchTo(QString id);
-    QCoro::Task<void> remove(QString id);
+    QCoro::Task<void> switchToAsync(QString id);
+    QCoro::Task<void> removeAsync(QString id);
 
-    Q_INVOKABLE void reloadFromQml();
+    Q_INVOKABLE QCoro::QmlTask reload() { return qmlTask(reloadAsync()); }
     Q_INVOKABLE bool isConnected(const QString& id) const;
-    Q_INVOKABLE void switchFromQml(const QString& id);
-    Q_INVOKABLE void removeFromQml(const QString& id);
+    Q_INVOKABLE QCoro::QmlTask switchTo(const QString& id) { return qmlTask(switchToAsync(id)); }
+    Q_INVOKABLE QCoro::QmlTask remove(const QString& id) { return qmlTask(removeAsync(id)); }
 
     // "host:port/path · username" (ending in the separator for an M3U playlist).
     static QString subtitleOf(const Profile& profile);

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material.impl as MaterialImpl
 import Ondril.Ui
 
 // The main action of a view: filled with the accent, at least 48 high, corners of 12, with an
@@ -49,12 +48,12 @@ Button {
         radius: Theme.radius
         color: control.enabled ? control.fill : Qt.rgba(Theme.foreground.r, Theme.foreground.g, Theme.foreground.b, 0.12)
 
-        MaterialImpl.Ripple {
+        PressLayer {
             anchors.fill: parent
-            clipRadius: Theme.radius
-            anchor: control
+            radius: Theme.radius
             pressed: control.pressed
-            active: control.down || control.visualFocus || control.hovered
+            pressPoint: Qt.point(control.pressX, control.pressY)
+            active: control.visualFocus || control.hovered
             color: Qt.rgba(control.ink.r, control.ink.g, control.ink.b, 0.16)
         }
         Rectangle {

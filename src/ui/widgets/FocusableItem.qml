@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material.impl as MaterialImpl
 import Ondril.Ui
 
 // A card or tile that keyboard and remote users can reach and activate: Enter, Space and the
@@ -28,17 +27,10 @@ Item {
         }
     }
 
-    MaterialImpl.RectangularGlow {
+    FocusGlow {
         objectName: "focusGlow"
-        // The glow spreads 1 beyond the item and fades out over 12.
-        anchors.fill: parent
-        anchors.margins: -1
-        glowRadius: 12
-        cornerRadius: root.radius + 1 + glowRadius
-        color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.35)
-        opacity: root.activeFocus ? 1 : 0
-        visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: Theme.focusMs } }
+        radius: root.radius
+        shown: root.activeFocus
     }
 
     Item {
@@ -47,12 +39,11 @@ Item {
         clip: true
     }
 
-    MaterialImpl.Ripple {
+    PressLayer {
         anchors.fill: parent
-        clipRadius: root.radius
-        anchor: root
+        radius: root.radius
         pressed: mouse.pressed
-        active: mouse.pressed
+        pressPoint: Qt.point(mouse.mouseX, mouse.mouseY)
         color: Qt.rgba(Theme.foreground.r, Theme.foreground.g, Theme.foreground.b, 0.12)
     }
 

@@ -56,7 +56,7 @@ TextField {
         visible: field.text.length > 0
         focusPolicy: Qt.NoFocus
         contentItem: Icon { name: "close"; size: 20; color: Theme.muted }
-        ToolTip.text: "Clear"
+        ToolTip.text: qsTrId("common.clear")
         ToolTip.visible: hovered
         onClicked: {
             debounce.stop()

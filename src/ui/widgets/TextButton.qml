@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material.impl as MaterialImpl
 import Ondril.Ui
 
 // A secondary action: accent text (and optional leading icon) on no fill.
@@ -49,12 +48,12 @@ Button {
         border.width: control.visualFocus ? 2 : 0
         border.color: control.ink
 
-        MaterialImpl.Ripple {
+        PressLayer {
             anchors.fill: parent
-            clipRadius: Theme.radius
-            anchor: control
+            radius: Theme.radius
             pressed: control.pressed
-            active: control.down || control.visualFocus || control.hovered
+            pressPoint: Qt.point(control.pressX, control.pressY)
+            active: control.visualFocus || control.hovered
             color: Qt.rgba(control.ink.r, control.ink.g, control.ink.b, 0.12)
         }
     }

@@ -1,7 +1,6 @@
-#include "data/m3u/m3uclient.h"
-
 #include "core/gzip.h"
 #include "core/json/jsondocument.h"
+#include "data/m3u/m3uclient.h"
 #include "support/panel/fakepanel.h"
 #include "support/panel/httpfetch.h"
 #include "support/qtprinters.h"
@@ -18,7 +17,8 @@ namespace {
 
 QJsonObject playlistFile(const QString& path, int channels, const QStringList& quirks = {})
 {
-    return QJsonObject{{u"path"_s, path}, {u"channels"_s, channels}, {u"quirks"_s, QJsonArray::fromStringList(quirks)}};
+    return QJsonObject{
+        {u"path"_s, path}, {u"channels"_s, channels}, {u"quirks"_s, QJsonArray::fromStringList(quirks)}};
 }
 
 QByteArray gunzip(const QString& path)
@@ -33,11 +33,12 @@ class M3uClientTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        panel = FakePanel::start({.scenario = {{u"sizes"_s, QJsonObject{{u"live"_s, 60}}},
-                                               {u"playlists"_s, QJsonArray{playlistFile(u"/lists/empty.m3u"_s, 0),
-                                                                           playlistFile(u"/lists/broken.m3u"_s, 10,
-                                                                                        {u"invalid_utf8"_s, u"no_url"_s}),
-                                                                           playlistFile(u"/lists/big.m3u"_s, 5000)}}}});
+        panel = FakePanel::start(
+            {.scenario = {{u"sizes"_s, QJsonObject{{u"live"_s, 60}}},
+                          {u"playlists"_s, QJsonArray{playlistFile(u"/lists/empty.m3u"_s, 0),
+                                                      playlistFile(u"/lists/broken.m3u"_s, 10,
+                                                                   {u"invalid_utf8"_s, u"no_url"_s}),
+                                                      playlistFile(u"/lists/big.m3u"_s, 5000)}}}});
         ASSERT_TRUE(panel);
     }
 
@@ -97,7 +98,8 @@ TEST_F(M3uClientTest, SignsInParsesOnceAndWritesTheChannelListing)
     const Channel first = *Channel::fromJson(Json::of(channels.at(0).value()));
     EXPECT_TRUE(first.url);
     EXPECT_EQ(client->liveStreamUrl(first, StreamFormat::hls), QUrl(*first.url));
-    EXPECT_EQ(client->timeshiftUrl(first, QDateTime::currentDateTimeUtc(), std::chrono::minutes(30)), QUrl(*first.url));
+    EXPECT_EQ(client->timeshiftUrl(first, QDateTime::currentDateTimeUtc(), std::chrono::minutes(30)),
+              QUrl(*first.url));
 }
 
 TEST_F(M3uClientTest, OperationsWithoutAPlaylistPartSendNothing)
@@ -129,12 +131,17 @@ TEST_F(M3uClientTest, DownloadAnswersMapToFailures)
         QString message;
     };
     const std::vector<Case> cases{
-        {"html with 200", u"/get.php"_s, {{u"html"_s, true}},
+        {"html with 200",
+         u"/get.php"_s,
+         {{u"html"_s, true}},
          u"That address answered, but it was not a playlist. Check the link."_s},
         {"404", u"/lists/missing.m3u"_s, {}, u"That playlist could not be found."_s},
         {"401", u"/get.php"_s, {{u"status"_s, 401}}, u"Your username or password was rejected."_s},
         {"500", u"/get.php"_s, {{u"status"_s, 500}}, u"The server reported an error (500)."_s},
-        {"dropped", u"/get.php"_s, {{u"drop"_s, true}}, u"Could not reach the server. Check your internet connection."_s},
+        {"dropped",
+         u"/get.php"_s,
+         {{u"drop"_s, true}},
+         u"Could not reach the server. Check your internet connection."_s},
         {"late headers", u"/get.php"_s, {{u"delay_ms"_s, 1500}}, u"The server took too long to respond."_s},
     };
     for (const Case& c : cases) {
@@ -188,11 +195,12 @@ TEST_F(M3uClientTest, CloseRefusesDownloadsButKeepsTheParsedGroups)
 
 TEST_F(M3uClientTest, ClosingDuringADownloadEndsItAsANetworkFailure)
 {
-    panel->setFaults(QJsonArray{QJsonObject{{u"path"_s, u"/lists/big.m3u"_s}, {u"stall_after_bytes"_s, 5000}}});
+    panel->setFaults(
+        QJsonArray{QJsonObject{{u"path"_s, u"/lists/big.m3u"_s}, {u"stall_after_bytes"_s, 5000}}});
     auto client = clientFor(panel->url(u"/lists/big.m3u"_s));
     auto running = client->authenticate();
+    // The panel has the request and holds the body back: the download is under way.
     ASSERT_TRUE(spinUntil([&] { return panel->stats()[u"requests"_s].toInt() >= 1; }));
-    QTest::qWait(200);
     client.reset();
     const Result<AccountInfo> result = runTask(std::move(running));
     ASSERT_FALSE(result.isOk());

@@ -8,8 +8,7 @@ namespace {
 const QString parsedRaw = u"parsed \"live_all\":"_s;
 const QString parsedCompact = u"parsed \"live_all (compact)\":"_s;
 
-template <typename T>
-SharedList<T> valueOf(const Result<SharedList<T>>& result)
+template <typename T> SharedList<T> valueOf(const Result<SharedList<T>>& result)
 {
     EXPECT_TRUE(result.isOk()) << result.toString().toStdString();
     return result.isOk() ? result.value() : std::make_shared<const RecordList<T>>();
@@ -85,7 +84,8 @@ TEST_F(CatalogRepoTest, DailyPolicyServesAnOldCompactCopyAtOnceAndTheNextRequest
     EXPECT_TRUE(logged(LogLevel::info, u"catalog"_s, parsedCompact));
     EXPECT_FALSE(logged(LogLevel::debug, u"catalog"_s, u"refreshed"_s));
 
-    ASSERT_TRUE(spinUntil([] { return logged(LogLevel::debug, u"catalog"_s, u"refreshed \"p_p1_live_all\""_s); }));
+    ASSERT_TRUE(
+        spinUntil([] { return logged(LogLevel::debug, u"catalog"_s, u"refreshed \"p_p1_live_all\""_s); }));
     log().clear();
     EXPECT_TRUE(runTask(repository->channels()).isOk());
     EXPECT_TRUE(logged(LogLevel::info, u"catalog"_s, parsedRaw));
@@ -103,8 +103,13 @@ TEST_F(CatalogRepoTest, ManualPolicyNeverRefreshesUnlessForced)
     panel->resetLog();
 
     auto repository = launch(std::nullopt);
+    // A background refresh publishes its download's progress as it starts, before the answer.
+    bool downloaded = false;
+    QObject::connect(repository.get(), &CatalogRepository::progressChanged, [&] {
+        downloaded = downloaded || (repository->progress() && repository->progress()->downloading);
+    });
     EXPECT_TRUE(runTask(repository->channels()).isOk());
-    QTest::qWait(300);
+    EXPECT_FALSE(downloaded);
     EXPECT_EQ(listingRequests(), 0);
 
     EXPECT_TRUE(runTask(repository->channels(true)).isOk());
@@ -146,7 +151,8 @@ TEST_F(CatalogRepoTest, AForcedRefreshThatFailsServesWhatIsOnDisk)
 
 TEST_F(CatalogRepoTest, AFailedFirstDownloadAnswersItsFailureAndLeavesNoFile)
 {
-    startPanel({{u"faults"_s, QJsonArray{QJsonObject{{u"action"_s, u"get_live_streams"_s}, {u"status"_s, 503}}}}});
+    startPanel(
+        {{u"faults"_s, QJsonArray{QJsonObject{{u"action"_s, u"get_live_streams"_s}, {u"status"_s, 503}}}}});
     const Result<SharedList<Channel>> result = runTask(launch()->channels());
     ASSERT_FALSE(result.isOk());
     EXPECT_EQ(result.failure().kind(), FailureKind::server);
@@ -180,19 +186,22 @@ TEST_F(CatalogRepoTest, AnUnreadableCacheFileFailsOneRequest)
         bool fileKept;
     };
     const std::vector<Case> cases{
-        {"not gzip", [](const QString& path) {
+        {"not gzip",
+         [](const QString& path) {
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
              file.write("this is not a listing");
          },
          u"failure.badResponse.body"_s, false},
-        {"gzip of a word", [](const QString& path) {
+        {"gzip of a word",
+         [](const QString& path) {
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
              file.write(Gzip::compress("null"));
          },
          u"failure.badResponse.body"_s, false},
-        {"cannot be opened", [](const QString& path) {
+        {"cannot be opened",
+         [](const QString& path) {
              ASSERT_TRUE(QFile::remove(path));
              ASSERT_TRUE(QDir().mkdir(path));
          },
@@ -276,14 +285,15 @@ TEST_F(CatalogRepoTest, DisposeStopsARunningParseWithoutACompactCopy)
     std::optional<Result<SharedList<Channel>>> result;
     auto load = [&]() -> QCoro::Task<void> { result = co_await repository->channels(); };
     auto task = load();
-    ASSERT_TRUE(spinUntil([&] { return repository->progress() && repository->progress()->items >= 2000; }, 60000));
+    ASSERT_TRUE(
+        spinUntil([&] { return repository->progress() && repository->progress()->items >= 2000; }, 60000));
     repository->dispose();
     EXPECT_EQ(repository->progress(), std::nullopt);
     QSignalSpy progress(repository.get(), &CatalogRepository::progressChanged);
 
     ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(result->isOk());
-    QTest::qWait(200);
+    // A compact copy is written only after a whole parse, which logs before it answers.
     EXPECT_FALSE(cacheExists(u"live_all_c"_s));
     EXPECT_FALSE(logged(LogLevel::info, u"catalog"_s, parsedRaw));
     EXPECT_EQ(progress.count(), 0);

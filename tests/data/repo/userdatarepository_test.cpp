@@ -1,3 +1,4 @@
+#include "data/models/clock.h"
 #include "data/repo/userdatarepository.h"
 #include "repotestbase.h"
 
@@ -91,10 +92,13 @@ TEST_F(UserDataRepositoryTest, resumePointRules)
 
 TEST_F(UserDataRepositoryTest, continueWatchingIsNewestFirst)
 {
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+    Clock::Pinned clock(start);
     repository->saveResume(u"movie:1"_s, u"First"_s, milliseconds(70000), ninetyMinutes);
-    QTest::qWait(5);
+    clock.set(start.addSecs(1));
     repository->saveResume(u"movie:2"_s, u"Second"_s, milliseconds(70000), ninetyMinutes);
-    QTest::qWait(5);
+    EXPECT_EQ(repository->resumeFor(u"movie:2"_s)->updatedAt, start.addSecs(1));
+    clock.set(start.addSecs(2));
     repository->saveResume(u"movie:1"_s, u"First"_s, milliseconds(80000), ninetyMinutes);
     const QList<ResumePoint> points = repository->continueWatching();
     ASSERT_EQ(points.size(), 2);
@@ -132,9 +136,9 @@ TEST_F(UserDataRepositoryTest, rememberingAnEqualSnapshotChangesNothing)
     MediaSnapshot same = snapshot(MediaKind::movie, u"7"_s, u"Film"_s);
     same.ext = u"mkv"_s; // not one of the compared fields
     repository->remember(same);
-    QTest::qWait(900);
+    // Nothing is scheduled: no write comes within the flush delay and more.
+    EXPECT_FALSE(flushed.wait(int(UserDataRepository::flushDelay.count()) * 3 / 2));
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_EQ(flushed.count(), 1);
 
     // A new title replaces the snapshot in its place; a player key stores it apart.
     repository->remember(snapshot(MediaKind::movie, u"7"_s, u"Film (2024)"_s));
@@ -150,8 +154,9 @@ TEST_F(UserDataRepositoryTest, aBurstOfTogglesNotifiesOnceAndWritesOnce)
     QSignalSpy flushed(repository.get(), &UserDataRepository::flushed);
     for (int i = 0; i < 10; ++i)
         repository->toggleFavourite(MediaKind::live, QString::number(i % 3));
-    ASSERT_TRUE(spinUntil([&] { return flushed.count() >= 1; }, 5000));
-    QTest::qWait(700);
+    ASSERT_TRUE(flushed.wait(5000));
+    // No second write follows within the flush delay and more.
+    EXPECT_FALSE(flushed.wait(int(UserDataRepository::flushDelay.count()) * 3 / 2));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(flushed.count(), 1);
     const QStringList expected = repository->favourites(MediaKind::live);
