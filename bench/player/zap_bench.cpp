@@ -4,7 +4,8 @@
 // Ours: from the Page Down key event sent to the real window to the first frame of the new channel
 // on screen (the engine reports the new item playing, then the window swaps its next frame).
 // mpv: the whole `mpv --no-config --vo=null --ao=null --frames=1 URL` process, start to exit,
-// for the same addresses in the same run. Run under a display (scripts/bench_player starts Xvfb).
+// for the same addresses in the same run, after an uncounted pass that has the panel make each
+// channel's media. Run under a display (scripts/bench_player starts Xvfb).
 
 #include "app/fullscreen.h"
 #include "app/ondrilapp.h"
@@ -15,6 +16,8 @@
 #include "data/secrets/passwordvault.h"
 #include "features/player/channelsequence.h"
 #include "features/player/playerscreenmodel.h"
+#include "core/zone.h"
+#include "ui/navigator.h"
 #include "support/panel/fakepanel.h"
 #include "support/taskrunner.h"
 
@@ -24,6 +27,7 @@
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -121,23 +125,42 @@ public:
         return Playable::liveChannel((*listing)[std::size_t(row)], app->session()->catalog().client(), format);
     }
 
+    // Opens the player page through the navigator, as the browsing screens do.
     void push(const Playable& playable, std::optional<ChannelSequence> channels, int index)
     {
-        screen.reset();
-        QQmlComponent component(view->engine(), QUrl(u"qrc:/Ondril/Features/player/PlayerScreen.qml"_s));
+        Navigator* navigator = Navigator::of(view->rootObject());
         QVariantMap inputs{{u"playable"_s, QVariant::fromValue(playable)}, {u"channelIndex"_s, index}};
         if (channels)
             inputs.insert(u"channels"_s, QVariant::fromValue(*channels));
-        screen.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(inputs)));
-        if (!screen) {
-            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-            std::exit(2);
-        }
-        screen->setParentItem(view->contentItem());
-        screen->setSize(view->contentItem()->size());
-        screen->setZ(100);
-        screen->forceActiveFocus();
-        model = screen->property("model").value<PlayerScreenModel*>();
+        runDetached([](Navigator* navigator, QVariantMap inputs) -> QCoro::Task<void> {
+            co_await navigator->show(Navigator::Page::Player, inputs);
+        }(navigator, inputs));
+        QQuickItem* page = nullptr;
+        spinUntil([&] {
+            page = find(view->contentItem(), u"playerScreen"_s);
+            return page != nullptr;
+        });
+        model = page->property("model").value<PlayerScreenModel*>();
+        spinUntil([&] { return page->hasActiveFocus(); });
+    }
+
+    void leave()
+    {
+        Navigator::of(view->rootObject())->closeAll();
+        spinUntil([&] { return !find(view->contentItem(), u"playerScreen"_s); });
+        model = nullptr;
+    }
+
+    static QQuickItem* find(QQuickItem* at, const QString& name)
+    {
+        if (!at)
+            return nullptr;
+        if (at->objectName() == name)
+            return at;
+        for (QQuickItem* child : at->childItems())
+            if (QQuickItem* found = find(child, name))
+                return found;
+        return nullptr;
     }
 
     // Milliseconds until the current item shows its first frame at or past `from` ms, or -1.
@@ -173,10 +196,15 @@ public:
     void zapRun(StreamFormat format, const char* name)
     {
         const ChannelSequence all(listing);
-        // mpv first, which also makes sure the panel has made every channel's media.
+        // A first pass, not counted, makes the panel make every channel's media.
+        for (int i = 0; i <= zaps; ++i)
+            mpvFirstFrame(channelAt(i, format).url().toString());
         QList<double> theirs;
-        for (int i = 1; i <= zaps; ++i)
+        QList<double> theirsHw;
+        for (int i = 1; i <= zaps; ++i) {
             theirs << mpvFirstFrame(channelAt(i, format).url().toString());
+            theirsHw << mpvFirstFrame(channelAt(i, format).url().toString(), {u"--hwdec=auto"_s});
+        }
 
         push(channelAt(0, format), all, 0);
         QElapsedTimer clock;
@@ -184,14 +212,26 @@ public:
         untilFirstFrame(clock, channelAt(0, format).id());
         QTest::qWait(500);
         QList<double> ours;
+        QList<double> toLoad;
         for (int i = 1; i <= zaps; ++i) {
+            // The engine starts loading once the controller has set its properties.
+            double loading = -1;
+            const auto connection = QObject::connect(model->controller()->engine(), &MediaEngine::bufferingChanged,
+                                                     [&](bool buffering) {
+                                                         if (buffering && loading < 0)
+                                                             loading = double(clock.nsecsElapsed()) / 1e6;
+                                                     });
             clock.start();
             QTest::keyClick(view.get(), Qt::Key_PageDown);
             ours << untilFirstFrame(clock, u"live:"_s + (*listing)[std::size_t(i)].streamId);
+            QObject::disconnect(connection);
+            toLoad << loading;
             QTest::qWait(300);
         }
-        screen.reset();
+        leave();
         report(name, ours, theirs);
+        report("  (mpv --hwdec=auto)", ours, theirsHw);
+        report("  (ours to loadfile)", toLoad, theirs);
     }
 
     void filmRun()
@@ -203,18 +243,22 @@ public:
         const Playable film = Playable::movie(m, app->session()->catalog().client());
         QList<double> ours;
         QList<double> theirs;
+        mpvFirstFrame(film.url().toString(), {u"--start=90"_s}); // the panel makes the film first
+        QList<double> theirsHw;
         for (int i = 0; i < 5; ++i) {
             theirs << mpvFirstFrame(film.url().toString(), {u"--start=90"_s});
+            theirsHw << mpvFirstFrame(film.url().toString(), {u"--start=90"_s, u"--hwdec=auto"_s});
             app->session()->userData().saveResume(film.id(), m.name, std::chrono::milliseconds(90000),
                                                   std::chrono::milliseconds(150000));
             QElapsedTimer clock;
             clock.start();
             push(film, std::nullopt, -1);
             ours << untilFirstFrame(clock, film.id(), 89000);
-            screen.reset();
+            leave();
             QTest::qWait(300);
         }
         report("film resumed at 90 s", ours, theirs);
+        report("  (mpv --hwdec=auto)", ours, theirsHw);
     }
 
     static void report(const char* name, const QList<double>& ours, const QList<double>& theirs)
@@ -239,7 +283,6 @@ public:
     std::unique_ptr<OndrilApp> app;
     std::unique_ptr<QQuickView> view;
     SharedList<Channel> listing;
-    std::unique_ptr<QQuickItem> screen;
     PlayerScreenModel* model = nullptr;
 };
 
