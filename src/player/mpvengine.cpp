@@ -504,11 +504,13 @@ void MpvEngine::setRenderContextReady(const MpvHandle* handle, bool ready)
 
 QCoro::Task<Result<void>> MpvEngine::playPause()
 {
+    m_heldProperties.remove(u"pause"_s);
     return m_requests.command({u"cycle"_s, u"pause"_s});
 }
 
 QCoro::Task<Result<void>> MpvEngine::pause()
 {
+    m_heldProperties.remove(u"pause"_s);
     return m_requests.set(u"pause"_s, u"yes"_s);
 }
 
@@ -519,11 +521,13 @@ QCoro::Task<Result<void>> MpvEngine::seek(qint64 positionMs)
 
 QCoro::Task<Result<void>> MpvEngine::setRate(double factor)
 {
+    m_heldProperties.remove(u"speed"_s);
     return m_requests.set(u"speed"_s, QString::number(std::clamp(factor, 0.25, 4.0), 'f', 4));
 }
 
 QCoro::Task<Result<void>> MpvEngine::setVolume(double level)
 {
+    m_heldProperties.remove(u"volume"_s);
     return m_requests.set(u"volume"_s, QString::number(std::clamp(level, 0.0, 100.0), 'f', 2));
 }
 

@@ -216,6 +216,20 @@ TEST_F(PlayerVideoTest, AFilmStartsAtItsStoredPointWithItsSeekBarAndAudioTracks)
     EXPECT_TRUE(shows(u"tracksButton"_s));
     save(u"player-film.png"_s);
 
+    // The engine answers a value it already holds at once, but sends it again once a track choice
+    // changed it since.
+    MediaEngine* engine = model->controller()->engine();
+    const MediaTrack english = engine->subtitleTracks().value(2);
+    ASSERT_TRUE(runTask(engine->setEngineProperty(u"sid"_s, u"no"_s)).isOk());
+    ASSERT_TRUE(runTask(engine->setSubtitleTrack(english)).isOk());
+    ASSERT_TRUE(spinUntil([&] { return engine->selectedSubtitleTrack() == english; }, 5000));
+    ASSERT_TRUE(runTask(engine->setEngineProperty(u"sid"_s, u"no"_s)).isOk());
+    EXPECT_TRUE(spinUntil([&] { return engine->selectedSubtitleTrack() == MediaTrack::none(); }, 5000));
+    ASSERT_TRUE(runTask(engine->setEngineProperty(u"volume"_s, u"30"_s)).isOk());
+    ASSERT_TRUE(runTask(engine->setVolume(80)).isOk());
+    ASSERT_TRUE(runTask(engine->setEngineProperty(u"volume"_s, u"30"_s)).isOk());
+    EXPECT_EQ(runTask(engine->engineProperty(u"volume"_s)).valueOr({}), u"30.000000"_s);
+
     // Leaving from full screen returns the window to normal mode and keeps where the film got to.
     Fullscreen::instance().set(true);
     click(u"backButton"_s);
