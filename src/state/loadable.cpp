@@ -1,4 +1,5 @@
 #include "state/loadable.h"
+#include "core/zone.h"
 
 QVariant LoadableBase::failureValue() const
 {
@@ -7,7 +8,7 @@ QVariant LoadableBase::failureValue() const
 
 void LoadableBase::reload(bool forceRefresh)
 {
-    [[maybe_unused]] auto detached = startLoad(forceRefresh);
+    runDetached(startLoad(forceRefresh));
 }
 
 void LoadableBase::dispose()

@@ -1,4 +1,5 @@
 #include "state/session.h"
+#include "core/zone.h"
 
 #include "core/log.h"
 #include "data/clientfor.h"
@@ -235,7 +236,7 @@ QCoro::Task<void> Session::use(Profile profile)
     co_await std::move(markActive);
     if (overtaken())
         co_return;
-    [[maybe_unused]] auto touched = m_profiles->touch(profile.id);
+    runDetached(m_profiles->touch(profile.id));
 
     log().info(u"session"_s, u"connected to "_s + profile.redacted());
     setPhase(Phase::Ready);

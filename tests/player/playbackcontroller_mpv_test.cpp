@@ -195,6 +195,8 @@ TEST_F(PlaybackControllerMpvTest, filmStartsAtItsSavedPosition)
 {
     runTask(controller->load(Playable::movie(film(), *client, 30s)));
     ASSERT_TRUE(waitForPhase(PlaybackPhase::Playing, 15000));
+    // libmpv may report playing a moment before its first position.
+    ASSERT_TRUE(spinUntil([&] { return controller->position() > 0; }, 5000));
     EXPECT_GE(controller->position(), 29000);
     EXPECT_LE(controller->position(), 34000);
     EXPECT_TRUE(logHas(u"resuming at 30s"_s));

@@ -1,4 +1,5 @@
 #include "data/repo/cataloglistings.h"
+#include "core/zone.h"
 
 #include "core/json/streamjsonobjects.h"
 #include "core/log.h"
@@ -108,7 +109,7 @@ QCoro::Task<void> refresh(std::shared_ptr<CatalogContext> context, QString key, 
 // Runs on its own; the caller has its answer already.
 void refreshInBackground(const std::shared_ptr<CatalogContext>& context, const QString& key, MediaKind kind)
 {
-    [[maybe_unused]] auto detached = refresh(context, key, kind);
+    runDetached(refresh(context, key, kind));
 }
 
 template <typename T>
@@ -188,7 +189,7 @@ QCoro::Task<Result<SharedList<T>>> parse(std::shared_ptr<CatalogContext> context
 
     SharedList<T> list = records;
     if (compactAs)
-        [[maybe_unused]] auto detached = compact<T>(context, *compactAs, label, list);
+        runDetached(compact<T>(context, *compactAs, label, list));
     co_return Ok(std::move(list));
 }
 

@@ -1,4 +1,5 @@
 #include "data/repo/catalogrepository.h"
+#include "core/zone.h"
 
 #include "core/log.h"
 #include "data/repo/catalogcontext.h"
@@ -34,7 +35,7 @@ QCoro::Task<Result<T>> loadSmallList(std::shared_ptr<CatalogContext> context, Sm
     auto request = ask();
     const Result<T> answer = co_await std::move(request);
     if (answer.isOk()) {
-        [[maybe_unused]] auto detached = context->documents.writeList(list.key, list.toItems(answer.value()));
+        runDetached(context->documents.writeList(list.key, list.toItems(answer.value())));
         co_return answer;
     }
     auto reread = context->documents.readList(list.key);

@@ -12,7 +12,7 @@ TextButton {
     text: { Texts.code; return choice.chosenCode.length > 0 ? choice.chosenName : qsTrId("settings.themeSystem") }
     onClicked: dialog.open()
 
-    LanguageChoice {
+    InterfaceLanguagePicker {
         id: choice
         session: button.session
     }

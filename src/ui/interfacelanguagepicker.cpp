@@ -1,13 +1,13 @@
-#include "ui/languagechoice.h"
+#include "ui/interfacelanguagepicker.h"
 
 #include "core/zone.h"
 #include "l10n/applocale.h"
 
 using namespace Qt::StringLiterals;
 
-LanguageChoice::LanguageChoice(QObject* parent) : QObject(parent) {}
+InterfaceLanguagePicker::InterfaceLanguagePicker(QObject* parent) : QObject(parent) {}
 
-void LanguageChoice::setSession(Session* session)
+void InterfaceLanguagePicker::setSession(Session* session)
 {
     if (m_session == session)
         return;
@@ -15,11 +15,11 @@ void LanguageChoice::setSession(Session* session)
         disconnect(m_session, nullptr, this, nullptr);
     m_session = session;
     if (m_session)
-        connect(m_session, &Session::changed, this, &LanguageChoice::changed);
+        connect(m_session, &Session::changed, this, &InterfaceLanguagePicker::changed);
     Q_EMIT changed();
 }
 
-QString LanguageChoice::chosenCode() const
+QString InterfaceLanguagePicker::chosenCode() const
 {
     if (!m_session || !m_session->settings().localeCode)
         return {};
@@ -27,13 +27,13 @@ QString LanguageChoice::chosenCode() const
     return chosen ? chosen->code : QString();
 }
 
-QString LanguageChoice::chosenName() const
+QString InterfaceLanguagePicker::chosenName() const
 {
     const QString code = chosenCode();
     return code.isEmpty() ? QString() : AppLocale::byCode(code)->nativeName;
 }
 
-QVariantList LanguageChoice::languages() const
+QVariantList InterfaceLanguagePicker::languages() const
 {
     QVariantList out;
     for (const AppLocale& locale : AppLocale::all())
@@ -43,7 +43,7 @@ QVariantList LanguageChoice::languages() const
     return out;
 }
 
-void LanguageChoice::choose(const QString& code)
+void InterfaceLanguagePicker::choose(const QString& code)
 {
     if (!m_session)
         return;

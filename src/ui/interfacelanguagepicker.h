@@ -9,7 +9,7 @@
 
 // The interface-language picker's state: the chosen language (none means the system's), the 40
 // languages in table order, and the choice saved through the session.
-class LanguageChoice : public QObject
+class InterfaceLanguagePicker : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -20,7 +20,7 @@ class LanguageChoice : public QObject
     Q_PROPERTY(QVariantList languages READ languages CONSTANT)
 
 public:
-    explicit LanguageChoice(QObject* parent = nullptr);
+    explicit InterfaceLanguagePicker(QObject* parent = nullptr);
 
     Session* session() const { return m_session; }
     void setSession(Session* session);
