@@ -82,6 +82,8 @@ TEST_F(PlayerScreenModelTest, OffersNoChannelChangeWithoutTwoChannelsOrForItemsT
         {"no position in the list", [&] { return live(0); }, channels(3), -1},
         {"catch-up", [&] { return catchup(); }, channels(3), 2},
         {"a film", [&] { return film(); }, channels(3), 0},
+        {"rows outside the listing", [&] { return live(0); },
+         channels(3, std::make_shared<const std::vector<int>>(std::vector<int>{0, 7})), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,20 +1,14 @@
 #include "channelsequence.h"
 
+ChannelSequence::ChannelSequence(RecordView<Channel> view)
+{
+    if (view.isValid())
+        m_view = std::move(view);
+}
+
 ChannelSequence::ChannelSequence(SharedList<Channel> records, Rows rows)
-    : m_records(std::move(records)), m_rows(std::move(rows))
+    : ChannelSequence(RecordView<Channel>(std::move(records), std::move(rows)))
 {
-}
-
-int ChannelSequence::size() const
-{
-    if (!m_records)
-        return 0;
-    return int(m_rows ? m_rows->size() : m_records->size());
-}
-
-const Channel& ChannelSequence::at(int index) const
-{
-    return (*m_records)[std::size_t(m_rows ? (*m_rows)[std::size_t(index)] : index)];
 }
 
 std::optional<ChannelSequence> ChannelSequence::fromVariant(const QVariant& value)
