@@ -240,6 +240,7 @@ void MpvEngine::handleProperty(std::uint64_t id, const mpv_event_property& prope
 
     switch (Observed(id)) {
     case Observed::pause:
+        m_heldProperties.remove(u"pause"_s);
         m_paused = flag();
         updatePlaying();
         break;
@@ -268,10 +269,13 @@ void MpvEngine::handleProperty(std::uint64_t id, const mpv_event_property& prope
         readTrackList(property);
         break;
     case Observed::audioId:
+        // libmpv changes these itself; the next open must set them again.
+        m_heldProperties.remove(u"aid"_s);
         m_aid = text();
         updateSelectedTracks();
         break;
     case Observed::subtitleId:
+        m_heldProperties.remove(u"sid"_s);
         m_sid = text();
         updateSelectedTracks();
         break;
@@ -408,7 +412,19 @@ void MpvEngine::updateSelectedTracks()
 
 QCoro::Task<Result<void>> MpvEngine::setEngineProperty(QString name, QString value)
 {
-    return m_requests.set(std::move(name), std::move(value));
+    // Every open sets the same dozen properties; a value libmpv already holds answers at once, so a
+    // channel change does not wait a round trip per property while the old stream plays.
+    if (const auto held = m_heldProperties.constFind(name); held != m_heldProperties.cend() && *held == value)
+        co_return Ok();
+    QPointer<MpvEngine> self(this);
+    const Result<void> set = co_await m_requests.set(name, value);
+    if (self) {
+        if (set.isOk())
+            self->m_heldProperties[name] = value;
+        else
+            self->m_heldProperties.remove(name);
+    }
+    co_return set;
 }
 
 QCoro::Task<Result<QString>> MpvEngine::engineProperty(QString name)
@@ -434,14 +450,20 @@ QCoro::Task<Result<void>> MpvEngine::open(QString address, QMap<QString, QString
         else
             fields.append(name + u": "_s + headerText(it.value()));
     }
-    // libmpv may reorder asynchronous requests, so each setting is confirmed before the load.
-    Result<void> set = co_await m_requests.set(u"user-agent"_s, agent);
-    if (set.isOk() && self)
-        set = co_await self->m_requests.setList(u"http-header-fields"_s, fields);
-    if (set.isOk() && self)
-        set = co_await self->m_requests.set(u"pause"_s, u"no"_s);
-    if (!set.isOk())
-        co_return set;
+    // libmpv may reorder asynchronous requests, so every setting is confirmed before the load; they
+    // go out together, so a channel change waits for one round trip, not three.
+    QCoro::Task<Result<void>> agentSet = m_requests.set(u"user-agent"_s, agent);
+    QCoro::Task<Result<void>> fieldsSet = m_requests.setList(u"http-header-fields"_s, fields);
+    QCoro::Task<Result<void>> pauseSet = m_requests.set(u"pause"_s, u"no"_s);
+    const Result<void> agentDone = co_await std::move(agentSet);
+    const Result<void> fieldsDone = co_await std::move(fieldsSet);
+    const Result<void> pauseDone = co_await std::move(pauseSet);
+    if (!agentDone.isOk())
+        co_return agentDone;
+    if (!fieldsDone.isOk())
+        co_return fieldsDone;
+    if (!pauseDone.isOk())
+        co_return pauseDone;
     if (!self || self->m_disposed)
         co_return Err{engineFailure(disposedText)};
     self->beginLoading();
@@ -482,11 +504,13 @@ void MpvEngine::setRenderContextReady(const MpvHandle* handle, bool ready)
 
 QCoro::Task<Result<void>> MpvEngine::playPause()
 {
+    m_heldProperties.remove(u"pause"_s);
     return m_requests.command({u"cycle"_s, u"pause"_s});
 }
 
 QCoro::Task<Result<void>> MpvEngine::pause()
 {
+    m_heldProperties.remove(u"pause"_s);
     return m_requests.set(u"pause"_s, u"yes"_s);
 }
 
@@ -497,20 +521,24 @@ QCoro::Task<Result<void>> MpvEngine::seek(qint64 positionMs)
 
 QCoro::Task<Result<void>> MpvEngine::setRate(double factor)
 {
+    m_heldProperties.remove(u"speed"_s);
     return m_requests.set(u"speed"_s, QString::number(std::clamp(factor, 0.25, 4.0), 'f', 4));
 }
 
 QCoro::Task<Result<void>> MpvEngine::setVolume(double level)
 {
+    m_heldProperties.remove(u"volume"_s);
     return m_requests.set(u"volume"_s, QString::number(std::clamp(level, 0.0, 100.0), 'f', 2));
 }
 
 QCoro::Task<Result<void>> MpvEngine::setAudioTrack(MediaTrack track)
 {
+    m_heldProperties.remove(u"aid"_s);
     return m_requests.set(u"aid"_s, track.id);
 }
 
 QCoro::Task<Result<void>> MpvEngine::setSubtitleTrack(MediaTrack track)
 {
+    m_heldProperties.remove(u"sid"_s);
     return m_requests.set(u"sid"_s, track.id);
 }

@@ -4,6 +4,7 @@
 #include "player/mpvhandle.h"
 #include "player/mpvrequests.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QTimer>
 #include <atomic>
@@ -125,6 +126,9 @@ private:
     qint64 m_sentPosition = 0;
     qint64 m_sentBuffer = 0;
     QTimer m_fastTimer;
+
+    // Values set through setEngineProperty that libmpv confirmed and still holds.
+    QHash<QString, QString> m_heldProperties;
 
     QList<MediaTrack> m_audioTracks{MediaTrack::automatic(), MediaTrack::none()};
     QList<MediaTrack> m_subtitleTracks{MediaTrack::automatic(), MediaTrack::none()};

@@ -174,12 +174,19 @@ void PlaybackController::retryNow()
 QCoro::Task<bool> PlaybackController::applySettings(QList<EngineSetting> settings, quint64 generation)
 {
     QPointer<PlaybackController> self(this);
-    for (const auto& [name, value] : settings) {
-        const Result<void> set = co_await m_engine->setEngineProperty(name, value);
+    // All requests go out at once and are confirmed after: one round trip to the engine instead of
+    // one per property, which a channel change would otherwise wait for while the old stream plays.
+    // A task left behind by a stale open finishes on its own.
+    std::vector<QCoro::Task<Result<void>>> pending;
+    pending.reserve(std::size_t(settings.size()));
+    for (const auto& [name, value] : settings)
+        pending.push_back(m_engine->setEngineProperty(name, value));
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const Result<void> set = co_await std::move(pending[i]);
         if (!self || !self->isCurrent(generation))
             co_return false;
         if (!set.isOk())
-            log().warn(tag, u"could not set "_s + name + u": "_s + set.failure().message());
+            log().warn(tag, u"could not set "_s + settings[qsizetype(i)].first + u": "_s + set.failure().message());
     }
     co_return true;
 }
