@@ -3,7 +3,9 @@
 #include "core/failures.h"
 #include "core/gzip.h"
 #include "core/log.h"
+#include "data/m3u/catchupaddress.h"
 #include "data/m3u/m3uparser.h"
+#include "data/models/clock.h"
 #include "data/net/httptransfer.h"
 #include "data/net/networkfailure.h"
 
@@ -183,9 +185,12 @@ QUrl M3uClient::episodeStreamUrl(const Episode& episode) const
     return QUrl(episode.id);
 }
 
-QUrl M3uClient::timeshiftUrl(const Channel& channel, const QDateTime&, std::chrono::milliseconds) const
+QUrl M3uClient::timeshiftUrl(const Channel& channel, const QDateTime& start, std::chrono::milliseconds duration) const
 {
-    return liveStreamUrl(channel, StreamFormat::automatic);
+    // A channel without an archive form of its own plays live.
+    const std::optional<QString> archive = CatchupAddress::build(
+        channel, start, std::chrono::duration_cast<std::chrono::seconds>(duration), Clock::now());
+    return archive ? QUrl(*archive) : liveStreamUrl(channel, StreamFormat::automatic);
 }
 
 QMap<QString, QString> M3uClient::streamHeaders() const

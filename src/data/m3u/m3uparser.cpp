@@ -1,6 +1,7 @@
 #include "data/m3u/m3uparser.h"
 
 #include "core/addressscan.h"
+#include "data/m3u/m3uheaders.h"
 
 #include <QHash>
 #include <QUrl>
@@ -64,21 +65,59 @@ bool isPatternSpace(QChar q)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
 }
 
+// Catch-up as an entry or the playlist header gives it; each part falls back to the header's.
+struct CatchupAttributes
+{
+    std::optional<QStringView> form;
+    std::optional<QStringView> source;
+    std::optional<qint64> days;
+    // Where days came from: catchup-days wins over timeshift, timeshift over tvg-rec.
+    int daysRank = 0;
+
+    void take(QStringView name, QStringView value)
+    {
+        if (name.compare(u"catchup", Qt::CaseInsensitive) == 0 || name.compare(u"catchup-type", Qt::CaseInsensitive) == 0)
+            form = nonEmpty(value);
+        else if (name.compare(u"catchup-source", Qt::CaseInsensitive) == 0)
+            source = nonEmpty(value);
+        else if (name.compare(u"catchup-days", Qt::CaseInsensitive) == 0)
+            takeDays(value, 3);
+        else if (name.compare(u"timeshift", Qt::CaseInsensitive) == 0)
+            takeDays(value, 2);
+        else if (name.compare(u"tvg-rec", Qt::CaseInsensitive) == 0)
+            takeDays(value, 1);
+    }
+
+    void takeDays(QStringView value, int rank)
+    {
+        bool ok = false;
+        const qint64 n = trimmed(value).toLongLong(&ok);
+        if (ok && n >= 0 && rank >= daysRank) {
+            days = n;
+            daysRank = rank;
+        }
+    }
+
+    bool isEmpty() const { return !form && !source && !days; }
+};
+
 struct InfoAttributes
 {
     std::optional<QStringView> tvgId;
     std::optional<QStringView> tvgLogo;
     std::optional<QStringView> groupTitle;
     std::optional<QStringView> tvgName;
+    M3uHeaders::Headers headers;
+    CatchupAttributes catchup;
 };
 
 // Finds every name=value pair the way the pattern
 //   ([A-Za-z0-9_-]+)\s*=\s*(?:"([^"]*)"|([^\s",]+))
-// does when searched repeatedly. A start inside a run of name characters can only succeed where the
-// run's first character succeeds, so a failed run is skipped whole.
-InfoAttributes readAttributes(QStringView s)
+// does when searched repeatedly, and hands each to `take`. A start inside a run of name characters
+// can only succeed where the run's first character succeeds, so a failed run is skipped whole.
+template <typename Take>
+void readAttributes(QStringView s, Take take)
 {
-    InfoAttributes found;
     const qsizetype n = s.size();
     qsizetype i = 0;
     while (i < n) {
@@ -114,7 +153,14 @@ InfoAttributes readAttributes(QStringView s)
             value = s.sliced(j, k - j);
             i = k;
         }
-        const QStringView name = s.sliced(nameBegin, nameEnd - nameBegin);
+        take(s.sliced(nameBegin, nameEnd - nameBegin), value);
+    }
+}
+
+InfoAttributes readInfoAttributes(QStringView s)
+{
+    InfoAttributes found;
+    readAttributes(s, [&](QStringView name, QStringView value) {
         if (name.compare(u"tvg-id", Qt::CaseInsensitive) == 0)
             found.tvgId = nonEmpty(value);
         else if (name.compare(u"tvg-logo", Qt::CaseInsensitive) == 0)
@@ -123,8 +169,48 @@ InfoAttributes readAttributes(QStringView s)
             found.groupTitle = nonEmpty(value);
         else if (name.compare(u"tvg-name", Qt::CaseInsensitive) == 0)
             found.tvgName = nonEmpty(value);
-    }
+        else if (name.compare(u"http-user-agent", Qt::CaseInsensitive) == 0 ||
+                 name.compare(u"user-agent", Qt::CaseInsensitive) == 0 ||
+                 name.compare(u"http-referrer", Qt::CaseInsensitive) == 0 ||
+                 name.compare(u"http-referer", Qt::CaseInsensitive) == 0 ||
+                 name.compare(u"http-origin", Qt::CaseInsensitive) == 0)
+            M3uHeaders::set(found.headers, name, value);
+        else
+            found.catchup.take(name, value);
+    });
     return found;
+}
+
+CatchupAttributes readHeaderAttributes(QStringView s)
+{
+    CatchupAttributes found;
+    readAttributes(s, [&](QStringView name, QStringView value) { found.take(name, value); });
+    return found;
+}
+
+// The entry's catch-up over the header's defaults. A source without a form is the whole address
+// ("default"); days without either mean the "utc"/"lutc" query form.
+void applyCatchup(Channel& channel, const CatchupAttributes& entry, const CatchupAttributes& defaults)
+{
+    const std::optional<QStringView> formName = entry.form ? entry.form : defaults.form;
+    const std::optional<QStringView> source = entry.source ? entry.source : defaults.source;
+    const std::optional<qint64> days = entry.days ? entry.days : defaults.days;
+    CatchupForm form = CatchupForm::none;
+    if (formName)
+        form = catchupFormFromName(*formName).value_or(CatchupForm::none);
+    else if (source)
+        form = CatchupForm::replace;
+    else if (days && *days > 0)
+        form = CatchupForm::shift;
+    // Forms that are nothing but their template need one.
+    if ((form == CatchupForm::replace || form == CatchupForm::append) && !source)
+        form = CatchupForm::none;
+    if (form == CatchupForm::none)
+        return;
+    channel.catchup = form;
+    channel.catchupSource = copied(source);
+    channel.tvArchiveDuration = days.value_or(0);
+    channel.hasArchive = true;
 }
 
 qsizetype firstCommaOutsideQuotes(QStringView s)
@@ -166,6 +252,9 @@ struct PendingEntry
     std::optional<QStringView> tvgId;
     std::optional<QStringView> tvgLogo;
     std::optional<QStringView> group;
+    // From the information line's attributes; option lines and the address tail override them.
+    M3uHeaders::Headers infoHeaders;
+    CatchupAttributes catchup;
     bool waiting = false;
 };
 
@@ -195,6 +284,10 @@ M3uPlaylist parse(QStringView text)
     playlist.channels.reserve(text.count(u'\n') / 2 + 1);
     QHash<QString, QString> groupIds;
     PendingEntry pending;
+    // Option lines (#EXTVLCOPT, #KODIPROP, #EXTHTTP) seen since the last address: they belong to
+    // the next entry, whether they stand before or after its information line.
+    M3uHeaders::Headers optionHeaders;
+    CatchupAttributes defaults;
 
     // Entries of one group usually follow each other: the last group answers without a lookup.
     QString lastGroup;
@@ -218,9 +311,10 @@ M3uPlaylist parse(QStringView text)
         if (line.isEmpty())
             return;
         if (line.front() != u'#') {
-            if (AddressScan::hasSchemeAndHost(line)) {
+            const M3uHeaders::SplitAddress split = M3uHeaders::splitAddress(line);
+            if (AddressScan::hasSchemeAndHost(split.address)) {
                 Channel channel;
-                channel.streamId = line.toString();
+                channel.streamId = split.address.toString();
                 channel.name = pending.title ? pending.title->toString() : nameFromAddress(channel.streamId);
                 channel.num = playlist.channels.size() + 1;
                 if (pending.group)
@@ -228,22 +322,47 @@ M3uPlaylist parse(QStringView text)
                 channel.streamIcon = copied(pending.tvgLogo);
                 channel.epgChannelId = copied(pending.tvgId);
                 channel.url = channel.streamId;
+                if (!pending.infoHeaders.isEmpty() || !optionHeaders.isEmpty() || !split.tail.isEmpty()) {
+                    channel.headers = pending.infoHeaders;
+                    M3uHeaders::overlay(channel.headers, optionHeaders);
+                    M3uHeaders::readQuery(split.tail, channel.headers);
+                }
+                if (!pending.catchup.isEmpty() || !defaults.isEmpty())
+                    applyCatchup(channel, pending.catchup, defaults);
                 playlist.channels.append(std::move(channel));
             } else if (pending.waiting) {
                 ++playlist.unusable;
             }
             pending = {};
+            optionHeaders.clear();
             return;
         }
-        if (startsWithCaseInsensitive(line, u"#EXTM3U"))
+        if (startsWithCaseInsensitive(line, u"#EXTM3U")) {
+            // Catch-up given here is every entry's default; a second header (joined playlists) replaces it.
+            defaults = readHeaderAttributes(line.sliced(7));
             return;
+        }
+        if (startsWithCaseInsensitive(line, u"#EXTVLCOPT:")) {
+            M3uHeaders::readVlcOption(line.sliced(11), optionHeaders);
+            return;
+        }
+        if (startsWithCaseInsensitive(line, u"#KODIPROP:")) {
+            M3uHeaders::readKodiProperty(line.sliced(10), optionHeaders);
+            return;
+        }
+        if (startsWithCaseInsensitive(line, u"#EXTHTTP:")) {
+            M3uHeaders::readHttpJson(line.sliced(9), optionHeaders);
+            return;
+        }
         if (startsWithCaseInsensitive(line, u"#EXTINF")) {
             if (pending.waiting)
                 ++playlist.unusable;
             const qsizetype comma = firstCommaOutsideQuotes(line);
             const QStringView attributes = comma < 0 ? line : line.first(comma);
-            const InfoAttributes found = readAttributes(attributes);
+            InfoAttributes found = readInfoAttributes(attributes);
             pending = {};
+            pending.infoHeaders = std::move(found.headers);
+            pending.catchup = found.catchup;
             pending.title = comma < 0 ? std::nullopt : nonEmpty(line.sliced(comma + 1));
             if (!pending.title)
                 pending.title = found.tvgName;
