@@ -128,6 +128,16 @@ int Commands::parseM3u(const QStringList& arguments)
         entry["streamIcon"] = Output::text(channel.streamIcon);
         entry["epgChannelId"] = Output::text(channel.epgChannelId);
         entry["url"] = Output::text(channel.url);
+        boost::json::object headers;
+        for (auto it = channel.headers.cbegin(); it != channel.headers.cend(); ++it) {
+            const QByteArray name = it.key().toUtf8();
+            headers[boost::json::string_view(name.constData(), size_t(name.size()))] = Output::text(it.value());
+        }
+        entry["headers"] = std::move(headers);
+        entry["catchup"] = channel.catchup == CatchupForm::none ? boost::json::value(nullptr)
+                                                                : Output::text(catchupFormName(channel.catchup));
+        entry["catchupSource"] = Output::text(channel.catchupSource);
+        entry["catchupDays"] = channel.tvArchiveDuration;
         channels.push_back(std::move(entry));
     }
     boost::json::array groups;
