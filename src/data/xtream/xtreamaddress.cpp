@@ -26,11 +26,20 @@ XtreamAddress::XtreamAddress(const QUrl& baseUrl, QString username, QString pass
 
 QUrl XtreamAddress::withPath(const QStringList& segments, const QList<QPair<QString, QString>>& query) const
 {
+    QStringList encodedSegments;
+    encodedSegments.reserve(segments.size());
+    for (const QString& segment : segments)
+        encodedSegments.append(encoded(segment));
+    return withEncodedPath(encodedSegments, query);
+}
+
+QUrl XtreamAddress::withEncodedPath(const QStringList& segments, const QList<QPair<QString, QString>>& query) const
+{
     QString path;
     for (const QString& segment : m_basePath)
         path += u'/' + segment;
     for (const QString& segment : segments)
-        path += u'/' + encoded(segment);
+        path += u'/' + segment;
     QUrl url = m_origin;
     url.setPath(path, QUrl::StrictMode);
     if (!query.isEmpty()) {
@@ -71,9 +80,10 @@ QUrl XtreamAddress::timeshiftPath(const QString& streamId, const QDateTime& star
                                   const std::optional<QTimeZone>& zone) const
 {
     const qint64 minutes = std::chrono::duration_cast<std::chrono::minutes>(duration).count();
-    return withPath({u"timeshift"_s, m_username, m_password, QString::number(minutes), timeshiftStart(start, zone),
-                     streamId + u".ts"_s},
-                    {});
+    // The start keeps its ":" as panels document the form; it holds nothing else to encode.
+    return withEncodedPath({u"timeshift"_s, encoded(m_username), encoded(m_password), QString::number(minutes),
+                            timeshiftStart(start, zone), encoded(streamId + u".ts"_s)},
+                           {});
 }
 
 QString XtreamAddress::hostAndPort() const

@@ -39,6 +39,7 @@ public:
 
 private:
     QUrl withPath(const QStringList& segments, const QList<QPair<QString, QString>>& query) const;
+    QUrl withEncodedPath(const QStringList& segments, const QList<QPair<QString, QString>>& query) const;
 
     QUrl m_origin;
     // Already in encoded form, as the user's address had them.
