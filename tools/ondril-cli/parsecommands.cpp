@@ -13,7 +13,6 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStringDecoder>
 #include <QTemporaryFile>
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -114,9 +113,8 @@ int Commands::parseM3u(const QStringList& arguments)
     QFile file(arguments.first());
     if (!file.open(QIODevice::ReadOnly))
         return Output::error(unreadable(file.fileName(), file.errorString()));
-    QStringDecoder decode(QStringDecoder::Utf8);
-    const QString text = decode(file.readAll());
-    const M3uPlaylist playlist = M3uParser::parse(text);
+    const QByteArray bytes = file.readAll();
+    const M3uPlaylist playlist = M3uParser::parse(QByteArrayView(bytes));
 
     boost::json::array channels;
     for (const Channel& channel : playlist.channels) {

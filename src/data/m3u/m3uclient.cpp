@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <boost/json/serialize.hpp>
 
 using namespace Qt::StringLiterals;
@@ -89,13 +88,12 @@ QCoro::Task<Result<M3uPlaylist>> M3uClient::fetch(std::shared_ptr<State> state, 
     if (end.status >= 400)
         co_return Err{Failures::server(end.status)};
 
-    // Malformed bytes become replacement characters rather than failing the whole playlist.
-    QStringDecoder decode(QStringDecoder::Utf8);
-    const QString text = decode(body);
-    body = QByteArray();
-    if (!M3uParser::looksLikeM3u(text))
+    // Read as UTF-8 where it lies; malformed bytes become replacement characters in the fields kept
+    // rather than failing the whole playlist.
+    if (!M3uParser::looksLikeM3u(QByteArrayView(body)))
         co_return Err{Failures::notAPlaylist()};
-    M3uPlaylist playlist = M3uParser::parse(text);
+    M3uPlaylist playlist = M3uParser::parse(QByteArrayView(body));
+    body = QByteArray();
     QString summary = u"read %1 channels in %2 groups"_s.arg(playlist.channels.size()).arg(playlist.groups.size());
     if (playlist.unusable > 0)
         summary += u" (%1 unusable)"_s.arg(playlist.unusable);

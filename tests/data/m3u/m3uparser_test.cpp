@@ -326,3 +326,25 @@ http://h/none.m3u8
         EXPECT_EQ(channel.hasArchive, expected[i].form != CatchupForm::none);
     }
 }
+
+// The parser reads the downloaded UTF-8 as it is: white space beyond ASCII is trimmed, malformed
+// bytes become replacement characters in the fields kept, and CRLF or a BOM change nothing.
+TEST(M3uParser, ReadsUtf8BytesAsTheyCame)
+{
+    const QByteArray bytes = "\xEF\xBB\xBF#EXTM3U\r\n"
+                             "#EXTINF:-1 tvg-id=\"a\xC2\xA0\" group-title=\"Caf\xC3\xA9\",\xE2\x80\x83" "Caf\xC3\xA9 \xFF TV\xE3\x80\x80\r\n"
+                             "\xC2\xA0http://h/caf%C3%A9.ts\xE2\x80\x8A\r\n"
+                             "#EXTINF:-1 group-title=\"Caf\xC3\xA9\",Second \xE2\x80\r\n"
+                             "http://h/2.ts\r\n";
+    EXPECT_TRUE(M3uParser::looksLikeM3u(QByteArrayView(bytes)));
+    const M3uPlaylist playlist = M3uParser::parse(QByteArrayView(bytes));
+    ASSERT_EQ(playlist.channels.size(), 2);
+    EXPECT_EQ(playlist.channels[0].name, u"Café \uFFFD TV"_s);
+    EXPECT_EQ(playlist.channels[0].streamId, u"http://h/caf%C3%A9.ts"_s);
+    EXPECT_EQ(playlist.channels[0].epgChannelId, u"a"_s);
+    // As the whole text decoded at once would read.
+    EXPECT_EQ(playlist.channels[1].name, QString::fromUtf8("Second \xE2\x80"));
+    ASSERT_EQ(playlist.groups.size(), 1);
+    EXPECT_EQ(playlist.groups[0].categoryName, u"Café"_s);
+    EXPECT_EQ(playlist.unusable, 0);
+}
