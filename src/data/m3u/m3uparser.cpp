@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QUrl>
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -105,9 +106,21 @@ std::optional<QString> copied(const std::optional<Bytes>& value)
     return value ? std::optional<QString>(decoded(*value)) : std::nullopt;
 }
 
+constexpr std::array<bool, 256> nameChars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[c] = true;
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = true;
+    table['_'] = table['-'] = true;
+    return table;
+}();
+
 bool isNameChar(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    return nameChars[uchar(c)];
 }
 
 bool isPatternSpace(char c)
@@ -125,16 +138,30 @@ qsizetype find(Bytes s, char c, qsizetype from = 0)
 }
 
 // ASCII names without case; the length rules out most names before any character is compared.
+// `other` is lower case and made of name characters only, so folding with 0x20 is exact.
 template <qsizetype N>
 bool is(Bytes name, const char (&other)[N])
 {
-    return name.size() == N - 1 && qstrnicmp(name.data(), N - 1, other, N - 1) == 0;
+    if (name.size() != N - 1)
+        return false;
+    for (qsizetype i = 0; i < N - 1; ++i) {
+        if ((name[i] | 0x20) != other[i])
+            return false;
+    }
+    return true;
 }
 
-bool startsWithCaseInsensitive(Bytes line, const char* prefix)
+// Directive prefixes: letters, digits, "#", "-" and ":", all of which fold exactly with 0x20.
+template <qsizetype N>
+bool startsWithCaseInsensitive(Bytes line, const char (&prefix)[N])
 {
-    const qsizetype n = qsizetype(std::strlen(prefix));
-    return line.size() >= n && qstrnicmp(line.data(), n, prefix, n) == 0;
+    if (line.size() < N - 1)
+        return false;
+    for (qsizetype i = 0; i < N - 1; ++i) {
+        if ((line[i] | 0x20) != (prefix[i] | 0x20))
+            return false;
+    }
+    return true;
 }
 
 // Catch-up as an entry or the playlist header gives it; each part falls back to the header's.
@@ -234,6 +261,10 @@ InfoAttributes readInfoAttributes(Bytes s)
 {
     InfoAttributes found;
     readAttributes(s, [&](Bytes name, Bytes value) {
+        // Most names on real lines are ones nobody reads here (tvg-country, radio, lang...).
+        const char first = char(name.front() | 0x20);
+        if (first != 't' && first != 'g' && first != 'h' && first != 'u' && first != 'c')
+            return;
         if (is(name, "tvg-id"))
             found.tvgId = nonEmpty(value);
         else if (is(name, "tvg-logo"))
@@ -283,16 +314,20 @@ void applyCatchup(Channel& channel, const CatchupAttributes& entry, const Catchu
     channel.hasArchive = true;
 }
 
+// Jumps from quote to quote with memchr: information lines are long and this runs on every one.
 qsizetype firstCommaOutsideQuotes(Bytes s)
 {
-    bool quoted = false;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == '"')
-            quoted = !quoted;
-        else if (s[i] == ',' && !quoted)
-            return i;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype comma = find(s, ',', from);
+        const qsizetype quote = find(comma < 0 ? s : s.first(comma), '"', from);
+        if (quote < 0)
+            return comma;
+        const qsizetype close = find(s, '"', quote + 1);
+        if (close < 0)
+            return -1;
+        from = close + 1;
     }
-    return -1;
 }
 
 QString nameFromAddress(const QString& address)
