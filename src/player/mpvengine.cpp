@@ -423,7 +423,6 @@ QCoro::Task<Result<void>> MpvEngine::open(QString address, QMap<QString, QString
         co_return Err{engineFailure(m_disposed ? disposedText : u"libmpv is not available"_s)};
     QPointer<MpvEngine> self(this);
     QString agent = m_defaultUserAgent;
-    QString referrer;
     QStringList fields;
     for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
         const QString name = headerText(it.key());
@@ -431,15 +430,11 @@ QCoro::Task<Result<void>> MpvEngine::open(QString address, QMap<QString, QString
             continue;
         if (name.compare(u"User-Agent"_s, Qt::CaseInsensitive) == 0)
             agent = headerText(it.value());
-        else if (name.compare(u"Referer"_s, Qt::CaseInsensitive) == 0)
-            referrer = headerText(it.value());
         else
             fields.append(name + u": "_s + headerText(it.value()));
     }
     // libmpv may reorder asynchronous requests, so each setting is confirmed before the load.
     Result<void> set = co_await m_requests.set(u"user-agent"_s, agent);
-    if (set.isOk() && self)
-        set = co_await self->m_requests.set(u"referrer"_s, referrer);
     if (set.isOk() && self)
         set = co_await self->m_requests.setList(u"http-header-fields"_s, fields);
     if (set.isOk() && self)
