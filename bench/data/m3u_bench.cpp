@@ -54,10 +54,9 @@ QByteArray playlist(int count)
 void parse100k(benchmark::State& state)
 {
     const QByteArray bytes = playlist(100000);
-    const QString text = QString::fromUtf8(bytes);
     qsizetype channels = 0;
     for (auto _ : state) {
-        auto parsed = std::make_unique<M3uPlaylist>(M3uParser::parse(text));
+        auto parsed = std::make_unique<M3uPlaylist>(M3uParser::parse(QByteArrayView(bytes)));
         channels = parsed->channels.size();
         // Freeing 100k records is the caller's business, later; it is not part of reading.
         state.PauseTiming();
@@ -70,8 +69,27 @@ void parse100k(benchmark::State& state)
 }
 BENCHMARK(parse100k)->Unit(benchmark::kMillisecond);
 
-// What the client does with a download: decode the bytes, then parse.
+// What the client does with a download: the downloaded bytes to records (the parser reads UTF-8 and
+// decodes only the fields it keeps). The records are kept, so freeing them is not timed.
 void decodeAndParse100k(benchmark::State& state)
+{
+    const QByteArray bytes = playlist(100000);
+    qsizetype withHeaders = 0;
+    for (auto _ : state) {
+        auto parsed = std::make_unique<M3uPlaylist>(M3uParser::parse(QByteArrayView(bytes)));
+        state.PauseTiming();
+        withHeaders = std::count_if(parsed->channels.begin(), parsed->channels.end(),
+                                    [](const Channel& c) { return !c.headers.isEmpty(); });
+        parsed.reset();
+        state.ResumeTiming();
+    }
+    state.counters["with_headers"] = double(withHeaders);
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(decodeAndParse100k)->Unit(benchmark::kMillisecond);
+
+// The same text decoded to UTF-16 first, as before the parser read bytes.
+void utf16DecodeAndParse100k(benchmark::State& state)
 {
     const QByteArray bytes = playlist(100000);
     for (auto _ : state) {
@@ -81,8 +99,23 @@ void decodeAndParse100k(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(decodeAndParse100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(utf16DecodeAndParse100k)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// With ONDRIL_M3U_BENCH_FILE set, the 100k playlist is also written there, so other parsers can be
+// timed on the very same bytes (bench/data/compare_m3u_parsers.sh).
+int main(int argc, char** argv)
+{
+    if (const QString path = qEnvironmentVariable("ONDRIL_M3U_BENCH_FILE"); !path.isEmpty()) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(playlist(100000)) < 0)
+            qFatal("cannot write %s", qPrintable(path));
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

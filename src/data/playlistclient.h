@@ -51,6 +51,11 @@ public:
     virtual QUrl movieStreamUrl(const Movie& movie) const = 0;
     virtual QUrl episodeStreamUrl(const Episode& episode) const = 0;
     virtual QUrl timeshiftUrl(const Channel& channel, const QDateTime& start, std::chrono::milliseconds duration) const = 0;
+    // A second form of the same archive address, tried when the first does not open; none by default.
+    virtual std::optional<QUrl> timeshiftAlternateUrl(const Channel&, const QDateTime&, std::chrono::milliseconds) const
+    {
+        return std::nullopt;
+    }
     virtual QMap<QString, QString> streamHeaders() const = 0;
     virtual bool hasVod() const = 0;
 

@@ -6,6 +6,26 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The playlist's headers with the channel's own over them; names differ in case between playlists.
+Playable::Headers channelHeaders(const PlaylistClient& client, const Channel& channel)
+{
+    Playable::Headers headers = client.streamHeaders();
+    for (auto own = channel.headers.cbegin(); own != channel.headers.cend(); ++own) {
+        for (auto it = headers.begin(); it != headers.end();) {
+            if (it.key().compare(own.key(), Qt::CaseInsensitive) == 0)
+                it = headers.erase(it);
+            else
+                ++it;
+        }
+        headers.insert(own.key(), own.value());
+    }
+    return headers;
+}
+
+} // namespace
+
 Playable Playable::liveChannel(const Channel& channel, const PlaylistClient& client, StreamFormat format,
                                const std::optional<Programme>& now)
 {
@@ -20,7 +40,7 @@ Playable Playable::liveChannel(const Channel& channel, const PlaylistClient& cli
     } else {
         p.m_url = client.liveStreamUrl(channel, format);
     }
-    p.m_headers = client.streamHeaders();
+    p.m_headers = channelHeaders(client, channel);
     p.m_isLive = true;
     p.m_artwork = channel.streamIcon;
     p.m_kind = MediaKind::live;
@@ -65,7 +85,8 @@ Playable Playable::catchup(const Channel& channel, const Programme& programme, c
     p.m_title = programme.title;
     p.m_subtitle = channel.name + u" · catch-up"_s;
     p.m_url = client.timeshiftUrl(channel, programme.start, programme.duration());
-    p.m_headers = client.streamHeaders();
+    p.m_alternateUrl = client.timeshiftAlternateUrl(channel, programme.start, programme.duration());
+    p.m_headers = channelHeaders(client, channel);
     p.m_artwork = channel.streamIcon;
     p.m_kind = MediaKind::live;
     p.m_channel = channel;

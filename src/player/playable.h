@@ -26,6 +26,7 @@ class Playable
 public:
     using Headers = QMap<QString, QString>;
 
+    // Live and catch-up items send the client's headers with the channel's own over them.
     // The playlist's stream format picks the live address: `ts` or `hls` as asked; `automatic`
     // plays ts first with hls as the alternate. `now` is the programme on air, shown as subtitle.
     static Playable liveChannel(const Channel& channel, const PlaylistClient& client, StreamFormat format,
@@ -34,6 +35,7 @@ public:
                           std::optional<std::chrono::milliseconds> resumeFrom = std::nullopt);
     static Playable episode(const Episode& episode, const Series& series, const PlaylistClient& client,
                             std::optional<std::chrono::milliseconds> resumeFrom);
+    // The client's archive address, and its second form as the alternate when the client has one.
     static Playable catchup(const Channel& channel, const Programme& programme, const PlaylistClient& client);
 
     // The same item on another address, with no alternate left to try.

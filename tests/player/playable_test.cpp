@@ -198,7 +198,9 @@ TEST_F(PlayableTest, catchupWritesLocalStartAndWholeMinutes)
     EXPECT_FALSE(p.isLive());
     EXPECT_EQ(p.kind(), MediaKind::live);
     EXPECT_EQ(p.channel(), channel());
-    EXPECT_EQ(p.alternateUrl(), std::nullopt);
+    // The path form of the same archive, for panels that do not answer the query form.
+    EXPECT_EQ(p.alternateUrl(),
+              QUrl(u"http://panel.test:8080/iptv/timeshift/user/p%2Fss%23%3F/45/2024-03-05:20-30/42.ts"_s));
     EXPECT_EQ(p.artwork(), u"http://img.test/logo.png"_s);
 
     const Playable later = Playable::catchup(channel(), programme(start.addMSecs(1), 45min), xtream);

@@ -93,6 +93,31 @@ TEST_F(OndrilCliTest, ParseM3uListsChannelsGroupsAndUnusableEntries)
     EXPECT_EQ(answer[u"unusable"_s].toInt(), 1);
 }
 
+TEST_F(OndrilCliTest, ParseM3uShowsHeadersAndCatchup)
+{
+    const QString path = write(u"extras.m3u"_s, "#EXTM3U catchup-days=\"4\"\n"
+                                                "#EXTINF:-1 catchup=\"default\" catchup-source=\"http://h/a?s={utc}\",One\n"
+                                                "#EXTVLCOPT:http-referrer=https://r.example/\n"
+                                                "http://h/1.m3u8|User-Agent=Box%2F1&Origin=https://o.example\n"
+                                                "#EXTINF:-1,Two\nhttp://h/2.m3u8\n");
+    const CliRun run = runCli({u"parse-m3u"_s, path});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonArray channels = run.object()[u"channels"_s].toArray();
+    ASSERT_EQ(channels.size(), 2);
+    const QJsonObject one = channels[0].toObject();
+    EXPECT_EQ(one[u"url"_s].toString(), u"http://h/1.m3u8"_s);
+    EXPECT_EQ(one[u"headers"_s].toObject(), (QJsonObject{{u"User-Agent"_s, u"Box/1"_s},
+                                                          {u"Referer"_s, u"https://r.example/"_s},
+                                                          {u"Origin"_s, u"https://o.example"_s}}));
+    EXPECT_EQ(one[u"catchup"_s].toString(), u"default"_s);
+    EXPECT_EQ(one[u"catchupSource"_s].toString(), u"http://h/a?s={utc}"_s);
+    EXPECT_EQ(one[u"catchupDays"_s].toInt(), 4);
+    const QJsonObject two = channels[1].toObject();
+    EXPECT_EQ(two[u"headers"_s].toObject(), QJsonObject{});
+    // Days alone (here the header's) mean the "utc"/"lutc" query form.
+    EXPECT_EQ(two[u"catchup"_s].toString(), u"shift"_s);
+}
+
 TEST_F(OndrilCliTest, ParseListingReadsPlainAndGzipFilesIntoTheCompactForm)
 {
     const QByteArray listing = R"json([{"stream_id": 7, "name": "EN - Film (2001)", "category_id": "3",

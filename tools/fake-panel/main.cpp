@@ -69,6 +69,12 @@ int main(int argc, char** argv)
     if (options.https)
         scenario.https = true;
 
+    if (!scenario.timezone.empty()) {
+        // Before any thread starts: every local-time conversion of the panel follows it.
+        setenv("TZ", scenario.timezone.c_str(), 1);
+        tzset();
+    }
+
     Panel::Settings settings;
     settings.host = options.host;
     settings.port = options.port;

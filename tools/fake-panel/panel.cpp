@@ -13,7 +13,9 @@
 #include "streamer.h"
 #include "xtreamapi.h"
 
+#include <algorithm>
 #include <boost/json.hpp>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -165,10 +167,27 @@ Panel::Route Panel::routeOf(const HttpRequest& request) const
     return r;
 }
 
+bool Panel::hasRequiredHeaders(const HttpRequest& request, const Route& route) const
+{
+    const std::string& path = route.inside ? route.path : request.path;
+    for (const auto& rule : m_scenario.requiredHeaders) {
+        if (!Fault::globMatch(rule.path, path))
+            continue;
+        for (const auto& [name, value] : rule.headers) {
+            std::string lower = name;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (request.header(lower) != value)
+                return false;
+        }
+    }
+    return true;
+}
+
 std::string Panel::redactedPath(const HttpRequest& request, const Route& route) const
 {
     const auto& s = route.segments;
-    if (!route.inside || s.size() < 3 || (s[0] != "live" && s[0] != "movie" && s[0] != "series"))
+    if (!route.inside || s.size() < 3 ||
+        (s[0] != "live" && s[0] != "movie" && s[0] != "series" && s[0] != "timeshift"))
         return request.path;
     std::string prefix = m_scenario.subPath.empty() ? std::string() : "/" + m_scenario.subPath;
     std::string out = prefix + "/" + s[0] + "/***/***";
@@ -191,7 +210,7 @@ bool Panel::handle(HttpRequest& request, Connection& connection)
     const bool isStream =
         r.inside && ((s.size() == 4 && (s[0] == "live" || s[0] == "movie" || s[0] == "series") &&
                       !s[3].ends_with(".m3u8")) ||
-                     r.path == "/streaming/timeshift.php");
+                     r.path == "/streaming/timeshift.php" || (s.size() == 6 && s[0] == "timeshift"));
 
     RequestLog::Entry entry;
     entry.method = request.method;
@@ -207,7 +226,7 @@ bool Panel::handle(HttpRequest& request, Connection& connection)
         if (key != "username" && key != "password")
             entry.params.emplace_back(key, value);
     for (const char* name :
-         {"user-agent", "accept", "accept-encoding", "range", "connection", "icy-metadata"})
+         {"user-agent", "accept", "accept-encoding", "range", "connection", "icy-metadata", "referer", "origin"})
         if (const std::string value = request.header(name); !value.empty())
             entry.headers.emplace_back(name, value);
     const std::string action = entry.action;
@@ -222,6 +241,8 @@ bool Panel::handle(HttpRequest& request, Connection& connection)
         writer.drop();
     else if (fault && fault->replacesAnswer())
         answerFault(*fault, writer);
+    else if (!hasRequiredHeaders(request, r))
+        writer.reply(Response::text(403, "text/html", statusPage(403)));
     else
         route(request, r, writer, seq);
 
@@ -378,6 +399,10 @@ void Panel::route(const HttpRequest& request, const Route& r, ResponseWriter& wr
     }
     if (r.inside && r.path == "/streaming/timeshift.php") {
         m_streamer->timeshift(request, writer, credentials);
+        return m_log.setCredentials(seq, credentials);
+    }
+    if (r.inside && s.size() == 6 && s[0] == "timeshift") {
+        m_streamer->timeshiftPath(request, s, writer, credentials);
         return m_log.setCredentials(seq, credentials);
     }
     if (request.segments.size() == 3 && request.segments[0] == "images")

@@ -61,6 +61,7 @@ private:
     void route(const HttpRequest& request, const Route& route, ResponseWriter& writer, std::int64_t seq);
     Route routeOf(const HttpRequest& request) const;
     std::string redactedPath(const HttpRequest& request, const Route& route) const;
+    bool hasRequiredHeaders(const HttpRequest& request, const Route& route) const;
     std::string playlistText(const Scenario::Playlist& playlist);
     bool serveStatic(const Route& route, ResponseWriter& writer);
 

@@ -196,6 +196,21 @@ bool Scenario::parse(const std::string& source, Scenario& out, std::string& erro
                     return false;
                 out.faults.push_back(*fault);
             }
+        } else if (key == "timezone" && v.is_string()) {
+            out.timezone = text(v);
+        } else if (key == "required_headers" && v.is_array()) {
+            for (const auto& rule : v.as_array()) {
+                if (!rule.is_object() || !rule.as_object().contains("path") ||
+                    !rule.as_object().contains("headers") || !rule.at("headers").is_object()) {
+                    error = "a required_headers entry needs path and a headers object";
+                    return false;
+                }
+                RequiredHeaders required;
+                required.path = text(rule.at("path"));
+                for (const auto& h : rule.at("headers").as_object())
+                    required.headers.emplace_back(std::string(h.key()), text(h.value()));
+                out.requiredHeaders.push_back(std::move(required));
+            }
         } else if (key == "comment") {
             continue;
         } else {

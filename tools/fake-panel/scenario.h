@@ -41,6 +41,13 @@ struct Scenario
         std::string prefix;
         std::string dir;
     };
+    // Requests whose path matches (a fault-style pattern) are refused with 403 unless every header
+    // named is sent with exactly that value (names in any case).
+    struct RequiredHeaders
+    {
+        std::string path;
+        std::vector<std::pair<std::string, std::string>> headers;
+    };
 
     std::uint64_t seed = 1;
     std::string subPath;
@@ -58,6 +65,9 @@ struct Scenario
     std::vector<Playlist> playlists;
     std::vector<StaticDir> staticDirs;
     std::vector<Fault> faults;
+    std::vector<RequiredHeaders> requiredHeaders;
+    // The zone the panel's clock runs in (server_info, guide times, catch-up starts); the process's own when empty.
+    std::string timezone;
 
     // Reads the scenario text; false with the reason in error.
     static bool parse(const std::string& text, Scenario& out, std::string& error);

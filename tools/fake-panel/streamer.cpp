@@ -281,17 +281,33 @@ void Streamer::serveFile(const std::string& path, const std::string& contentType
 
 void Streamer::timeshift(const HttpRequest& request, ResponseWriter& writer, std::string& credentials)
 {
-    const auto account = authorise(request.param("username").value_or(""),
-                                   request.param("password").value_or(""), writer, credentials);
+    recording(request, request.param("username").value_or(""), request.param("password").value_or(""),
+              request.param("start").value_or(""), request.param("duration").value_or(""),
+              request.param("stream").value_or(""), writer, credentials);
+}
+
+void Streamer::timeshiftPath(const HttpRequest& request, const std::vector<std::string>& segments,
+                             ResponseWriter& writer, std::string& credentials)
+{
+    const auto [stem, extension] = splitName(segments[5]);
+    if (extension != "ts")
+        return writer.reply(notFound());
+    recording(request, segments[1], segments[2], segments[4], segments[3], stem, writer, credentials);
+}
+
+void Streamer::recording(const HttpRequest& request, const std::string& username, const std::string& password,
+                         const std::string& start, const std::string& durationText, const std::string& streamText,
+                         ResponseWriter& writer, std::string& credentials)
+{
+    const auto account = authorise(username, password, writer, credentials);
     if (!account)
         return;
-    const std::string start = request.param("start").value_or("");
     int year, month, day, hour, minute;
     char tail;
     const bool validStart = start.size() == 16 && std::sscanf(start.c_str(), "%4d-%2d-%2d:%2d-%2d%c", &year,
                                                               &month, &day, &hour, &minute, &tail) == 5;
-    const auto duration = parseId(request.param("duration").value_or(""));
-    const auto id = parseId(request.param("stream").value_or(""));
+    const auto duration = parseId(durationText);
+    const auto id = parseId(streamText);
     if (!validStart || !duration || *duration <= 0 || !id)
         return writer.reply(
             Response::text(400, "text/html", "<html><body><h1>400 Bad Request</h1></body></html>\n"));

@@ -41,12 +41,18 @@ public:
     void vod(const HttpRequest& request, const std::vector<std::string>& segments, ResponseWriter& writer,
              std::string& credentials);
     void timeshift(const HttpRequest& request, ResponseWriter& writer, std::string& credentials);
+    // timeshift/USER/PASS/MINUTES/YYYY-MM-DD:HH-MM/ID.ts, the same recording by path.
+    void timeshiftPath(const HttpRequest& request, const std::vector<std::string>& segments, ResponseWriter& writer,
+                       std::string& credentials);
     void image(const std::vector<std::string>& segments, ResponseWriter& writer);
 
     // Parses a Range header against a size: 0 no range, 1 a range in from..to, -1 not satisfiable.
     static int parseRange(const std::string& header, std::int64_t size, std::int64_t& from, std::int64_t& to);
 
 private:
+    void recording(const HttpRequest& request, const std::string& username, const std::string& password,
+                   const std::string& start, const std::string& durationText, const std::string& streamText,
+                   ResponseWriter& writer, std::string& credentials);
     std::optional<Account> authorise(const std::string& username, const std::string& password,
                                      ResponseWriter& writer, std::string& credentials);
     std::string channelTitle(std::int64_t id, bool& known) const;

@@ -13,7 +13,6 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStringDecoder>
 #include <QTemporaryFile>
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -114,9 +113,8 @@ int Commands::parseM3u(const QStringList& arguments)
     QFile file(arguments.first());
     if (!file.open(QIODevice::ReadOnly))
         return Output::error(unreadable(file.fileName(), file.errorString()));
-    QStringDecoder decode(QStringDecoder::Utf8);
-    const QString text = decode(file.readAll());
-    const M3uPlaylist playlist = M3uParser::parse(text);
+    const QByteArray bytes = file.readAll();
+    const M3uPlaylist playlist = M3uParser::parse(QByteArrayView(bytes));
 
     boost::json::array channels;
     for (const Channel& channel : playlist.channels) {
@@ -128,6 +126,16 @@ int Commands::parseM3u(const QStringList& arguments)
         entry["streamIcon"] = Output::text(channel.streamIcon);
         entry["epgChannelId"] = Output::text(channel.epgChannelId);
         entry["url"] = Output::text(channel.url);
+        boost::json::object headers;
+        for (auto it = channel.headers.cbegin(); it != channel.headers.cend(); ++it) {
+            const QByteArray name = it.key().toUtf8();
+            headers[boost::json::string_view(name.constData(), size_t(name.size()))] = Output::text(it.value());
+        }
+        entry["headers"] = std::move(headers);
+        entry["catchup"] = channel.catchup == CatchupForm::none ? boost::json::value(nullptr)
+                                                                : Output::text(catchupFormName(channel.catchup));
+        entry["catchupSource"] = Output::text(channel.catchupSource);
+        entry["catchupDays"] = channel.tvArchiveDuration;
         channels.push_back(std::move(entry));
     }
     boost::json::array groups;

@@ -3,14 +3,15 @@
 #include "core/failures.h"
 #include "core/gzip.h"
 #include "core/log.h"
+#include "data/m3u/catchupaddress.h"
 #include "data/m3u/m3uparser.h"
+#include "data/models/clock.h"
 #include "data/net/httptransfer.h"
 #include "data/net/networkfailure.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <boost/json/serialize.hpp>
 
 using namespace Qt::StringLiterals;
@@ -87,13 +88,12 @@ QCoro::Task<Result<M3uPlaylist>> M3uClient::fetch(std::shared_ptr<State> state, 
     if (end.status >= 400)
         co_return Err{Failures::server(end.status)};
 
-    // Malformed bytes become replacement characters rather than failing the whole playlist.
-    QStringDecoder decode(QStringDecoder::Utf8);
-    const QString text = decode(body);
-    body = QByteArray();
-    if (!M3uParser::looksLikeM3u(text))
+    // Read as UTF-8 where it lies; malformed bytes become replacement characters in the fields kept
+    // rather than failing the whole playlist.
+    if (!M3uParser::looksLikeM3u(QByteArrayView(body)))
         co_return Err{Failures::notAPlaylist()};
-    M3uPlaylist playlist = M3uParser::parse(text);
+    M3uPlaylist playlist = M3uParser::parse(QByteArrayView(body));
+    body = QByteArray();
     QString summary = u"read %1 channels in %2 groups"_s.arg(playlist.channels.size()).arg(playlist.groups.size());
     if (playlist.unusable > 0)
         summary += u" (%1 unusable)"_s.arg(playlist.unusable);
@@ -183,9 +183,12 @@ QUrl M3uClient::episodeStreamUrl(const Episode& episode) const
     return QUrl(episode.id);
 }
 
-QUrl M3uClient::timeshiftUrl(const Channel& channel, const QDateTime&, std::chrono::milliseconds) const
+QUrl M3uClient::timeshiftUrl(const Channel& channel, const QDateTime& start, std::chrono::milliseconds duration) const
 {
-    return liveStreamUrl(channel, StreamFormat::automatic);
+    // A channel without an archive form of its own plays live.
+    const std::optional<QString> archive = CatchupAddress::build(
+        channel, start, std::chrono::duration_cast<std::chrono::seconds>(duration), Clock::now());
+    return archive ? QUrl(*archive) : liveStreamUrl(channel, StreamFormat::automatic);
 }
 
 QMap<QString, QString> M3uClient::streamHeaders() const

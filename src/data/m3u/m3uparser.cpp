@@ -1,44 +1,94 @@
 #include "data/m3u/m3uparser.h"
 
 #include "core/addressscan.h"
+#include "data/m3u/m3uheaders.h"
 
 #include <QHash>
 #include <QUrl>
+#include <algorithm>
+#include <array>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char16_t byteOrderMark = 0xFEFF;
+// The parser reads the UTF-8 bytes as they came: every character that gives the text its shape is
+// ASCII, so only the fields kept are decoded (malformed sequences become replacement characters there).
+using Bytes = QByteArrayView;
 
-bool isSpace(QChar q)
+bool isAsciiSpace(uchar c)
 {
-    const char16_t c = q.unicode();
-    return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == u'\r' || c == u'\n' || c == 0xA0 ||
-           c == 0x3000 || (c >= 0x2000 && c <= 0x200A);
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
 }
 
-QStringView trimmed(QStringView s)
+// White space is ASCII's, U+00A0, U+2000 to U+200A and U+3000; in UTF-8 these are the byte runs below.
+// The length of the run starting at i, 0 when none does.
+qsizetype spaceAt(Bytes s, qsizetype i)
+{
+    const uchar c = uchar(s[i]);
+    if (c < 0x80)
+        return isAsciiSpace(c) ? 1 : 0;
+    const qsizetype left = s.size() - i;
+    if (c == 0xC2 && left >= 2 && uchar(s[i + 1]) == 0xA0)
+        return 2;
+    if (c == 0xE2 && left >= 3 && uchar(s[i + 1]) == 0x80 && uchar(s[i + 2]) >= 0x80 && uchar(s[i + 2]) <= 0x8A)
+        return 3;
+    if (c == 0xE3 && left >= 3 && uchar(s[i + 1]) == 0x80 && uchar(s[i + 2]) == 0x80)
+        return 3;
+    return 0;
+}
+
+// The length of the white-space run ending just before `end`, 0 when none does.
+qsizetype spaceBefore(Bytes s, qsizetype end)
+{
+    const uchar c = uchar(s[end - 1]);
+    if (c < 0x80)
+        return isAsciiSpace(c) ? 1 : 0;
+    if (end >= 2 && c == 0xA0 && uchar(s[end - 2]) == 0xC2)
+        return 2;
+    if (end >= 3 && uchar(s[end - 2]) == 0x80) {
+        const uchar lead = uchar(s[end - 3]);
+        if ((lead == 0xE2 && c >= 0x80 && c <= 0x8A) || (lead == 0xE3 && c == 0x80))
+            return 3;
+    }
+    return 0;
+}
+
+Bytes trimmed(Bytes s)
 {
     qsizetype begin = 0, end = s.size();
-    while (begin < end && isSpace(s[begin]))
-        ++begin;
-    while (end > begin && isSpace(s[end - 1]))
-        --end;
+    while (begin < end) {
+        const qsizetype n = spaceAt(s, begin);
+        if (n == 0)
+            break;
+        begin += n;
+    }
+    while (end > begin) {
+        const qsizetype n = spaceBefore(s, end);
+        if (n == 0 || end - n < begin)
+            break;
+        end -= n;
+    }
     return s.sliced(begin, end - begin);
 }
 
+bool startsWithByteOrderMark(Bytes s)
+{
+    return s.size() >= 3 && uchar(s[0]) == 0xEF && uchar(s[1]) == 0xBB && uchar(s[2]) == 0xBF;
+}
+
 // A line with a leading byte-order mark removed and white space trimmed.
-QStringView cleanLine(QStringView line)
+Bytes cleanLine(Bytes line)
 {
     line = trimmed(line);
-    while (!line.isEmpty() && line.front() == byteOrderMark)
-        line = trimmed(line.sliced(1));
+    while (startsWithByteOrderMark(line))
+        line = trimmed(line.sliced(3));
     return line;
 }
 
-// Views into the playlist text: only what becomes a channel is copied out of it.
-std::optional<QStringView> nonEmpty(QStringView value)
+// Views into the playlist bytes: only what becomes a channel is decoded out of them.
+std::optional<Bytes> nonEmpty(Bytes value)
 {
     value = trimmed(value);
     if (value.isEmpty())
@@ -46,39 +96,128 @@ std::optional<QStringView> nonEmpty(QStringView value)
     return value;
 }
 
-std::optional<QString> copied(const std::optional<QStringView>& value)
+QString decoded(Bytes value)
 {
-    return value ? std::optional<QString>(value->toString()) : std::nullopt;
+    return QString::fromUtf8(value.data(), value.size());
 }
 
-bool isNameChar(QChar q)
+std::optional<QString> copied(const std::optional<Bytes>& value)
 {
-    const char16_t c = q.unicode();
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
+    return value ? std::optional<QString>(decoded(*value)) : std::nullopt;
 }
 
-bool isPatternSpace(QChar q)
+constexpr std::array<bool, 256> nameChars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[c] = true;
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = true;
+    table['_'] = table['-'] = true;
+    return table;
+}();
+
+bool isNameChar(char c)
 {
-    const char16_t c = q.unicode();
+    return nameChars[uchar(c)];
+}
+
+bool isPatternSpace(char c)
+{
     // \s in the attribute pattern: ASCII white space.
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
+
+qsizetype find(Bytes s, char c, qsizetype from = 0)
+{
+    if (from >= s.size())
+        return -1;
+    const void* at = std::memchr(s.data() + from, c, size_t(s.size() - from));
+    return at ? static_cast<const char*>(at) - s.data() : -1;
+}
+
+// ASCII names without case; the length rules out most names before any character is compared.
+// `other` is lower case and made of name characters only, so folding with 0x20 is exact.
+template <qsizetype N>
+bool is(Bytes name, const char (&other)[N])
+{
+    if (name.size() != N - 1)
+        return false;
+    for (qsizetype i = 0; i < N - 1; ++i) {
+        if ((name[i] | 0x20) != other[i])
+            return false;
+    }
+    return true;
+}
+
+// Directive prefixes: letters, digits, "#", "-" and ":", all of which fold exactly with 0x20.
+template <qsizetype N>
+bool startsWithCaseInsensitive(Bytes line, const char (&prefix)[N])
+{
+    if (line.size() < N - 1)
+        return false;
+    for (qsizetype i = 0; i < N - 1; ++i) {
+        if ((line[i] | 0x20) != (prefix[i] | 0x20))
+            return false;
+    }
+    return true;
+}
+
+// Catch-up as an entry or the playlist header gives it; each part falls back to the header's.
+struct CatchupAttributes
+{
+    std::optional<Bytes> form;
+    std::optional<Bytes> source;
+    std::optional<qint64> days;
+    // Where days came from: catchup-days wins over timeshift, timeshift over tvg-rec.
+    int daysRank = 0;
+
+    void take(Bytes name, Bytes value)
+    {
+        if (is(name, "catchup") || is(name, "catchup-type"))
+            form = nonEmpty(value);
+        else if (is(name, "catchup-source"))
+            source = nonEmpty(value);
+        else if (is(name, "catchup-days"))
+            takeDays(value, 3);
+        else if (is(name, "timeshift"))
+            takeDays(value, 2);
+        else if (is(name, "tvg-rec"))
+            takeDays(value, 1);
+    }
+
+    void takeDays(Bytes value, int rank)
+    {
+        bool ok = false;
+        value = trimmed(value);
+        const qint64 n = QByteArray::fromRawData(value.data(), value.size()).toLongLong(&ok);
+        if (ok && n >= 0 && rank >= daysRank) {
+            days = n;
+            daysRank = rank;
+        }
+    }
+
+    bool isEmpty() const { return !form && !source && !days; }
+};
 
 struct InfoAttributes
 {
-    std::optional<QStringView> tvgId;
-    std::optional<QStringView> tvgLogo;
-    std::optional<QStringView> groupTitle;
-    std::optional<QStringView> tvgName;
+    std::optional<Bytes> tvgId;
+    std::optional<Bytes> tvgLogo;
+    std::optional<Bytes> groupTitle;
+    std::optional<Bytes> tvgName;
+    M3uHeaders::Headers headers;
+    CatchupAttributes catchup;
 };
 
 // Finds every name=value pair the way the pattern
 //   ([A-Za-z0-9_-]+)\s*=\s*(?:"([^"]*)"|([^\s",]+))
-// does when searched repeatedly. A start inside a run of name characters can only succeed where the
-// run's first character succeeds, so a failed run is skipped whole.
-InfoAttributes readAttributes(QStringView s)
+// does when searched repeatedly, and hands each to `take`. A start inside a run of name characters
+// can only succeed where the run's first character succeeds, so a failed run is skipped whole.
+template <typename Take>
+void readAttributes(Bytes s, Take take)
 {
-    InfoAttributes found;
     const qsizetype n = s.size();
     qsizetype i = 0;
     while (i < n) {
@@ -93,50 +232,102 @@ InfoAttributes readAttributes(QStringView s)
         qsizetype j = nameEnd;
         while (j < n && isPatternSpace(s[j]))
             ++j;
-        if (j >= n || s[j] != u'=')
+        if (j >= n || s[j] != '=')
             continue;
         ++j;
         while (j < n && isPatternSpace(s[j]))
             ++j;
-        QStringView value;
-        if (j < n && s[j] == u'"') {
-            const qsizetype close = s.indexOf(u'"', j + 1);
+        Bytes value;
+        if (j < n && s[j] == '"') {
+            const qsizetype close = find(s, '"', j + 1);
             if (close < 0)
                 continue;
             value = s.sliced(j + 1, close - j - 1);
             i = close + 1;
         } else {
             qsizetype k = j;
-            while (k < n && !isPatternSpace(s[k]) && s[k] != u'"' && s[k] != u',')
+            while (k < n && !isPatternSpace(s[k]) && s[k] != '"' && s[k] != ',')
                 ++k;
             if (k == j)
                 continue;
             value = s.sliced(j, k - j);
             i = k;
         }
-        const QStringView name = s.sliced(nameBegin, nameEnd - nameBegin);
-        if (name.compare(u"tvg-id", Qt::CaseInsensitive) == 0)
-            found.tvgId = nonEmpty(value);
-        else if (name.compare(u"tvg-logo", Qt::CaseInsensitive) == 0)
-            found.tvgLogo = nonEmpty(value);
-        else if (name.compare(u"group-title", Qt::CaseInsensitive) == 0)
-            found.groupTitle = nonEmpty(value);
-        else if (name.compare(u"tvg-name", Qt::CaseInsensitive) == 0)
-            found.tvgName = nonEmpty(value);
+        take(s.sliced(nameBegin, nameEnd - nameBegin), value);
     }
+}
+
+InfoAttributes readInfoAttributes(Bytes s)
+{
+    InfoAttributes found;
+    readAttributes(s, [&](Bytes name, Bytes value) {
+        // Most names on real lines are ones nobody reads here (tvg-country, radio, lang...).
+        const char first = char(name.front() | 0x20);
+        if (first != 't' && first != 'g' && first != 'h' && first != 'u' && first != 'c')
+            return;
+        if (is(name, "tvg-id"))
+            found.tvgId = nonEmpty(value);
+        else if (is(name, "tvg-logo"))
+            found.tvgLogo = nonEmpty(value);
+        else if (is(name, "group-title"))
+            found.groupTitle = nonEmpty(value);
+        else if (is(name, "tvg-name"))
+            found.tvgName = nonEmpty(value);
+        else if (is(name, "http-user-agent") || is(name, "user-agent") || is(name, "http-referrer") ||
+                 is(name, "http-referer") || is(name, "http-origin"))
+            M3uHeaders::set(found.headers, decoded(name), decoded(value));
+        else
+            found.catchup.take(name, value);
+    });
     return found;
 }
 
-qsizetype firstCommaOutsideQuotes(QStringView s)
+CatchupAttributes readHeaderAttributes(Bytes s)
 {
-    bool quoted = false;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == u'"')
-            quoted = !quoted;
-        else if (s[i] == u',' && !quoted)
-            return i;
+    CatchupAttributes found;
+    readAttributes(s, [&](Bytes name, Bytes value) { found.take(name, value); });
+    return found;
+}
+
+// The entry's catch-up over the header's defaults. A source without a form is the whole address
+// ("default"); days without either mean the "utc"/"lutc" query form.
+void applyCatchup(Channel& channel, const CatchupAttributes& entry, const CatchupAttributes& defaults)
+{
+    const std::optional<Bytes> formName = entry.form ? entry.form : defaults.form;
+    const std::optional<Bytes> source = entry.source ? entry.source : defaults.source;
+    const std::optional<qint64> days = entry.days ? entry.days : defaults.days;
+    CatchupForm form = CatchupForm::none;
+    if (formName)
+        form = catchupFormFromName(decoded(*formName)).value_or(CatchupForm::none);
+    else if (source)
+        form = CatchupForm::replace;
+    else if (days && *days > 0)
+        form = CatchupForm::shift;
+    // Forms that are nothing but their template need one.
+    if ((form == CatchupForm::replace || form == CatchupForm::append) && !source)
+        form = CatchupForm::none;
+    if (form == CatchupForm::none)
+        return;
+    channel.catchup = form;
+    channel.catchupSource = copied(source);
+    channel.tvArchiveDuration = days.value_or(0);
+    channel.hasArchive = true;
+}
+
+// Jumps from quote to quote with memchr: information lines are long and this runs on every one.
+qsizetype firstCommaOutsideQuotes(Bytes s)
+{
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype comma = find(s, ',', from);
+        const qsizetype quote = find(comma < 0 ? s : s.first(comma), '"', from);
+        if (quote < 0)
+            return comma;
+        const qsizetype close = find(s, '"', quote + 1);
+        if (close < 0)
+            return -1;
+        from = close + 1;
     }
-    return -1;
 }
 
 QString nameFromAddress(const QString& address)
@@ -155,17 +346,15 @@ QString nameFromAddress(const QString& address)
     return url.host();
 }
 
-bool startsWithCaseInsensitive(QStringView line, QStringView prefix)
-{
-    return line.startsWith(prefix, Qt::CaseInsensitive);
-}
-
 struct PendingEntry
 {
-    std::optional<QStringView> title;
-    std::optional<QStringView> tvgId;
-    std::optional<QStringView> tvgLogo;
-    std::optional<QStringView> group;
+    std::optional<Bytes> title;
+    std::optional<Bytes> tvgId;
+    std::optional<Bytes> tvgLogo;
+    std::optional<Bytes> group;
+    // From the information line's attributes; option lines and the address tail override them.
+    M3uHeaders::Headers infoHeaders;
+    CatchupAttributes catchup;
     bool waiting = false;
 };
 
@@ -173,77 +362,110 @@ struct PendingEntry
 
 namespace M3uParser {
 
-bool looksLikeM3u(QStringView text)
+bool looksLikeM3u(QByteArrayView text)
 {
     qsizetype start = 0;
     while (start <= text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
+        qsizetype end = find(text, '\n', start);
         if (end < 0)
             end = text.size();
-        const QStringView line = cleanLine(text.sliced(start, end - start));
+        const Bytes line = cleanLine(text.sliced(start, end - start));
         if (!line.isEmpty())
-            return startsWithCaseInsensitive(line, u"#EXTM3U");
+            return startsWithCaseInsensitive(line, "#EXTM3U");
         start = end + 1;
     }
     return false;
 }
 
+bool looksLikeM3u(QStringView text)
+{
+    return looksLikeM3u(QByteArrayView(text.toUtf8()));
+}
+
 M3uPlaylist parse(QStringView text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return parse(QByteArrayView(utf8));
+}
+
+M3uPlaylist parse(QByteArrayView text)
 {
     M3uPlaylist playlist;
     // Most entries are two lines; one allocation up front beats growing a list of 100k records.
-    playlist.channels.reserve(text.count(u'\n') / 2 + 1);
+    playlist.channels.reserve(std::count(text.begin(), text.end(), '\n') / 2 + 1);
     QHash<QString, QString> groupIds;
     PendingEntry pending;
+    // Option lines (#EXTVLCOPT, #KODIPROP, #EXTHTTP) seen since the last address: they belong to
+    // the next entry, whether they stand before or after its information line.
+    M3uHeaders::Headers optionHeaders;
+    CatchupAttributes defaults;
 
     // Entries of one group usually follow each other: the last group answers without a lookup.
-    QString lastGroup;
+    Bytes lastGroup;
     QString lastGroupId;
-    auto groupIdFor = [&](QStringView group) {
+    auto groupIdFor = [&](Bytes group) {
         if (!lastGroupId.isEmpty() && group == lastGroup)
             return lastGroupId;
-        lastGroup = group.toString();
-        auto it = groupIds.constFind(lastGroup);
+        lastGroup = group;
+        const QString name = decoded(group);
+        auto it = groupIds.constFind(name);
         if (it != groupIds.cend()) {
             lastGroupId = *it;
             return lastGroupId;
         }
         lastGroupId = u"g"_s + QString::number(playlist.groups.size());
-        playlist.groups.append(Category{lastGroupId, lastGroup, MediaKind::live, std::nullopt});
-        groupIds.insert(lastGroup, lastGroupId);
+        playlist.groups.append(Category{lastGroupId, name, MediaKind::live, std::nullopt});
+        groupIds.insert(name, lastGroupId);
         return lastGroupId;
     };
 
-    auto handleLine = [&](QStringView line) {
+    auto handleLine = [&](Bytes line) {
         if (line.isEmpty())
             return;
-        if (line.front() != u'#') {
-            if (AddressScan::hasSchemeAndHost(line)) {
+        if (line.front() != '#') {
+            // Headers may follow the address after a "|"; the address is decoded once and kept.
+            const qsizetype bar = find(line, '|');
+            QString address = decoded(bar < 0 ? line : trimmed(line.first(bar)));
+            if (AddressScan::hasSchemeAndHost(address)) {
                 Channel channel;
-                channel.streamId = line.toString();
-                channel.name = pending.title ? pending.title->toString() : nameFromAddress(channel.streamId);
+                channel.streamId = std::move(address);
+                channel.name = pending.title ? decoded(*pending.title) : nameFromAddress(channel.streamId);
                 channel.num = playlist.channels.size() + 1;
                 if (pending.group)
                     channel.categoryId = groupIdFor(*pending.group);
                 channel.streamIcon = copied(pending.tvgLogo);
                 channel.epgChannelId = copied(pending.tvgId);
                 channel.url = channel.streamId;
+                if (!pending.infoHeaders.isEmpty() || !optionHeaders.isEmpty() || bar >= 0) {
+                    channel.headers = pending.infoHeaders;
+                    M3uHeaders::overlay(channel.headers, optionHeaders);
+                    if (bar >= 0)
+                        M3uHeaders::readQuery(decoded(line.sliced(bar + 1)), channel.headers);
+                }
+                if (!pending.catchup.isEmpty() || !defaults.isEmpty())
+                    applyCatchup(channel, pending.catchup, defaults);
                 playlist.channels.append(std::move(channel));
             } else if (pending.waiting) {
                 ++playlist.unusable;
             }
             pending = {};
+            optionHeaders.clear();
             return;
         }
-        if (startsWithCaseInsensitive(line, u"#EXTM3U"))
+        if (startsWithCaseInsensitive(line, "#EXTM3U")) {
+            // Catch-up given here is every entry's default; a second header (joined playlists) replaces it.
+            defaults = readHeaderAttributes(line.sliced(7));
             return;
-        if (startsWithCaseInsensitive(line, u"#EXTINF")) {
+        }
+        if (startsWithCaseInsensitive(line, "#EXTINF")) {
             if (pending.waiting)
                 ++playlist.unusable;
             const qsizetype comma = firstCommaOutsideQuotes(line);
-            const QStringView attributes = comma < 0 ? line : line.first(comma);
-            const InfoAttributes found = readAttributes(attributes);
+            const Bytes attributes = comma < 0 ? line : line.first(comma);
+            InfoAttributes found = readInfoAttributes(attributes);
             pending = {};
+            pending.infoHeaders = std::move(found.headers);
+            pending.catchup = found.catchup;
             pending.title = comma < 0 ? std::nullopt : nonEmpty(line.sliced(comma + 1));
             if (!pending.title)
                 pending.title = found.tvgName;
@@ -253,19 +475,27 @@ M3uPlaylist parse(QStringView text)
             pending.waiting = true;
             return;
         }
-        if (startsWithCaseInsensitive(line, u"#EXTGRP:"))
+        if (startsWithCaseInsensitive(line, "#EXTGRP:")) {
             pending.group = nonEmpty(line.sliced(8));
+            return;
+        }
+        if (startsWithCaseInsensitive(line, "#EXTVLCOPT:"))
+            M3uHeaders::readVlcOption(decoded(line.sliced(11)), optionHeaders);
+        else if (startsWithCaseInsensitive(line, "#KODIPROP:"))
+            M3uHeaders::readKodiProperty(decoded(line.sliced(10)), optionHeaders);
+        else if (startsWithCaseInsensitive(line, "#EXTHTTP:"))
+            M3uHeaders::readHttpJson(decoded(line.sliced(9)), optionHeaders);
     };
 
-    // Lines end in LF, CRLF or a lone CR; the searches for both run over whole blocks at a time.
+    // Lines end in LF, CRLF or a lone CR.
     const qsizetype n = text.size();
     qsizetype start = 0;
     while (start < n) {
-        qsizetype end = text.indexOf(u'\n', start);
+        qsizetype end = find(text, '\n', start);
         if (end < 0)
             end = n;
-        QStringView segment = text.sliced(start, end - start);
-        for (qsizetype cr = segment.indexOf(u'\r'); cr >= 0; cr = segment.indexOf(u'\r')) {
+        Bytes segment = text.sliced(start, end - start);
+        for (qsizetype cr = find(segment, '\r'); cr >= 0; cr = find(segment, '\r')) {
             handleLine(cleanLine(segment.first(cr)));
             segment = segment.sliced(cr + 1);
         }

@@ -26,11 +26,20 @@ XtreamAddress::XtreamAddress(const QUrl& baseUrl, QString username, QString pass
 
 QUrl XtreamAddress::withPath(const QStringList& segments, const QList<QPair<QString, QString>>& query) const
 {
+    QStringList encodedSegments;
+    encodedSegments.reserve(segments.size());
+    for (const QString& segment : segments)
+        encodedSegments.append(encoded(segment));
+    return withEncodedPath(encodedSegments, query);
+}
+
+QUrl XtreamAddress::withEncodedPath(const QStringList& segments, const QList<QPair<QString, QString>>& query) const
+{
     QString path;
     for (const QString& segment : m_basePath)
         path += u'/' + segment;
     for (const QString& segment : segments)
-        path += u'/' + encoded(segment);
+        path += u'/' + segment;
     QUrl url = m_origin;
     url.setPath(path, QUrl::StrictMode);
     if (!query.isEmpty()) {
@@ -55,15 +64,26 @@ QUrl XtreamAddress::stream(const QString& kindSegment, const QString& fileName) 
     return withPath({kindSegment, m_username, m_password, fileName}, {});
 }
 
-QUrl XtreamAddress::timeshift(const QString& streamId, const QDateTime& start, std::chrono::milliseconds duration) const
+QUrl XtreamAddress::timeshift(const QString& streamId, const QDateTime& start, std::chrono::milliseconds duration,
+                              const std::optional<QTimeZone>& zone) const
 {
     const qint64 minutes = std::chrono::duration_cast<std::chrono::minutes>(duration).count();
     return withPath({u"streaming"_s, u"timeshift.php"_s},
                     {{u"username"_s, m_username},
                      {u"password"_s, m_password},
                      {u"stream"_s, streamId},
-                     {u"start"_s, timeshiftStart(start)},
+                     {u"start"_s, timeshiftStart(start, zone)},
                      {u"duration"_s, QString::number(minutes)}});
+}
+
+QUrl XtreamAddress::timeshiftPath(const QString& streamId, const QDateTime& start, std::chrono::milliseconds duration,
+                                  const std::optional<QTimeZone>& zone) const
+{
+    const qint64 minutes = std::chrono::duration_cast<std::chrono::minutes>(duration).count();
+    // The start keeps its ":" as panels document the form; it holds nothing else to encode.
+    return withEncodedPath({u"timeshift"_s, encoded(m_username), encoded(m_password), QString::number(minutes),
+                            timeshiftStart(start, zone), encoded(streamId + u".ts"_s)},
+                           {});
 }
 
 QString XtreamAddress::hostAndPort() const
@@ -72,7 +92,8 @@ QString XtreamAddress::hostAndPort() const
     return m_origin.host() + u':' + QString::number(m_origin.port(defaultPort));
 }
 
-QString XtreamAddress::timeshiftStart(const QDateTime& start)
+QString XtreamAddress::timeshiftStart(const QDateTime& start, const std::optional<QTimeZone>& zone)
 {
-    return start.toLocalTime().toString(u"yyyy-MM-dd:HH-mm"_s);
+    const QDateTime there = zone ? start.toTimeZone(*zone) : start.toLocalTime();
+    return there.toString(u"yyyy-MM-dd:HH-mm"_s);
 }

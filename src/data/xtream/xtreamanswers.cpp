@@ -18,6 +18,10 @@ AccountInfo account(simdjson::dom::element answer)
     info.activeConnections = user.integer("active_cons");
     info.maxConnections = user.integer("max_connections");
     info.message = user.str("message");
+    const Json server = Json::of(answer).object("server_info");
+    info.serverTimezone = server.str("timezone");
+    info.serverTimeNow = server.str("time_now");
+    info.serverTimestampNow = server.integer("timestamp_now");
     return info;
 }
 

@@ -11,7 +11,8 @@
 // the call only.
 namespace XtreamAnswers {
 
-// The account from the sign-in answer's user_info (a missing or odd one reads as empty).
+// The account from the sign-in answer's user_info and the panel's clock from its server_info (a
+// missing or odd one reads as empty).
 AccountInfo account(simdjson::dom::element answer);
 // Elements without an id and a name are skipped; order as received.
 QList<Category> categories(simdjson::dom::element answer, MediaKind kind);

@@ -65,6 +65,8 @@ QCoro::Task<Result<AccountInfo>> XtreamClient::authenticate()
         co_return Err{Failures::auth().copyWith(u"This subscription has expired."_s, u"failure.auth.expired"_s)};
     if (!account.auth)
         co_return Err{Failures::auth(account.message)};
+    // Catch-up starts are counted in the panel's clock, which need not be the viewer's.
+    connection->setPanelZone(account.serverZone());
     co_return Ok(std::move(account));
 }
 
@@ -161,7 +163,14 @@ QUrl XtreamClient::episodeStreamUrl(const Episode& episode) const
 
 QUrl XtreamClient::timeshiftUrl(const Channel& channel, const QDateTime& start, std::chrono::milliseconds duration) const
 {
-    return m_connection->address().timeshift(channel.streamId, start, duration);
+    return m_connection->address().timeshift(channel.streamId, start, duration, m_connection->panelZone());
+}
+
+std::optional<QUrl> XtreamClient::timeshiftAlternateUrl(const Channel& channel, const QDateTime& start,
+                                                        std::chrono::milliseconds duration) const
+{
+    // Some panels serve only the path form.
+    return m_connection->address().timeshiftPath(channel.streamId, start, duration, m_connection->panelZone());
 }
 
 QMap<QString, QString> XtreamClient::streamHeaders() const

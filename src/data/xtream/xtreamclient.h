@@ -31,6 +31,8 @@ public:
     QUrl movieStreamUrl(const Movie& movie) const override;
     QUrl episodeStreamUrl(const Episode& episode) const override;
     QUrl timeshiftUrl(const Channel& channel, const QDateTime& start, std::chrono::milliseconds duration) const override;
+    std::optional<QUrl> timeshiftAlternateUrl(const Channel& channel, const QDateTime& start,
+                                              std::chrono::milliseconds duration) const override;
     QMap<QString, QString> streamHeaders() const override;
     bool hasVod() const override { return true; }
 

@@ -61,6 +61,9 @@ public:
     void close();
 
     const XtreamAddress& address() const { return m_address; }
+    // The panel's zone once the sign-in told it; catch-up starts are written in it.
+    const std::optional<QTimeZone>& panelZone() const { return m_panelZone; }
+    void setPanelZone(std::optional<QTimeZone> zone) { m_panelZone = std::move(zone); }
     const XtreamTiming& timing() const { return m_timing; }
 
 Q_SIGNALS:
@@ -80,4 +83,5 @@ private:
     QNetworkAccessManager m_http;
     RequestSlots m_slots{2};
     bool m_closed = false;
+    std::optional<QTimeZone> m_panelZone;
 };

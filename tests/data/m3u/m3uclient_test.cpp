@@ -7,8 +7,10 @@
 #include "support/taskrunner.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -205,4 +207,44 @@ TEST_F(M3uClientTest, ClosingDuringADownloadEndsItAsANetworkFailure)
     const Result<AccountInfo> result = runTask(std::move(running));
     ASSERT_FALSE(result.isOk());
     EXPECT_EQ(result.failure().kind(), FailureKind::network);
+}
+
+// A real playlist with request headers and catch-up: what the client writes for the catalog keeps them.
+TEST_F(M3uClientTest, CachedListingKeepsHeadersAndCatchup)
+{
+    const QString real = qEnvironmentVariable("ONDRIL_SOURCE_DIR") +
+                         u"/../shared/realdata/m3u/freearhey_iptv-playlist-parser/npm-0.15.2/base.m3u"_s;
+    if (!QFile::exists(real))
+        GTEST_SKIP() << "no real playlists next to the repository (../shared/realdata)";
+    auto served = FakePanel::start({.scenario = {{u"playlists"_s, QJsonArray{QJsonObject{
+                                                     {u"path"_s, u"/lists/base.m3u"_s}, {u"file"_s, real}}}}}});
+    ASSERT_TRUE(served);
+    auto client = clientFor(served->url(u"/lists/base.m3u"_s));
+    const QString file = dir.filePath(u"cache/live.json.gz"_s);
+    ASSERT_TRUE(runTask(client->downloadList(MediaKind::live, file, {})).isOk());
+    const auto listing = JsonDocument::parse(gunzip(file).toStdString());
+    ASSERT_TRUE(listing);
+    QList<Channel> channels;
+    for (const auto element : listing->root().get_array())
+        channels.append(*Channel::fromJson(Json::of(element)));
+
+    const auto named = [&](const QString& prefix) {
+        return *std::find_if(channels.begin(), channels.end(), [&](const Channel& c) { return c.name.startsWith(prefix); });
+    };
+    const Channel first = named(u"Channel 1"_s);
+    EXPECT_EQ(first.headers,
+              (QMap<QString, QString>{{u"Referer"_s, u"http://player.livesports.pw/la2/"_s},
+                                      {u"User-Agent"_s, u"Mozilla/5.0 (Macintosh; Intel Mac OS X 10_14_5) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/76.0.3809.25 Safari/537.36"_s}}));
+    EXPECT_EQ(first.catchup, CatchupForm::shift); // tvg-rec="3"
+    EXPECT_EQ(first.tvArchiveDuration, 3);
+    const Channel trt = named(u"TRT 1 HD"_s);
+    EXPECT_EQ(trt.headers, (QMap<QString, QString>{{u"Referer"_s, u"http://test.com"_s}, {u"User-Agent"_s, u"Mozilla/5.0"_s}}));
+    EXPECT_EQ(trt.catchup, CatchupForm::shift);
+    EXPECT_TRUE(trt.hasArchive);
+
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1709677800, Qt::UTC);
+    const QUrl archive = client->timeshiftUrl(trt, start, std::chrono::minutes(30));
+    EXPECT_EQ(archive.host(), QUrl(*trt.url).host());
+    EXPECT_EQ(QUrlQuery(archive).queryItemValue(u"utc"_s), u"1709677800"_s);
+    EXPECT_TRUE(QUrlQuery(archive).hasQueryItem(u"lutc"_s));
 }

@@ -161,7 +161,8 @@ TEST(M3uParser, RealPlaylistsCountsAddUp)
                 ++infoLines;
                 waiting = true;
             } else if (!line.startsWith(u'#')) {
-                const QUrl url(line, QUrl::StrictMode);
+                // Headers may follow the address after a "|".
+                const QUrl url(line.section(u'|', 0, 0).trimmed(), QUrl::StrictMode);
                 if (!waiting && url.isValid() && !url.host().isEmpty() && line.contains(u"://"_s))
                     ++bareAddresses;
                 waiting = false;
@@ -172,4 +173,178 @@ TEST(M3uParser, RealPlaylistsCountsAddUp)
             EXPECT_FALSE(channel.name.isEmpty()) << path.toStdString();
     }
     EXPECT_GE(files, 600);
+}
+
+// Header forms as real playlists write them (lines taken from ../shared/realdata/m3u unless noted):
+// each is the whole text after the header line, and the first channel's address and headers are checked.
+TEST(M3uParser, RequestHeaderForms)
+{
+    using Headers = QMap<QString, QString>;
+    struct Row
+    {
+        const char* name;
+        QString body;
+        QString url;
+        Headers headers;
+    };
+    const QString chrome = u"Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/144.0.0.0 Safari/537.36"_s;
+    const QString iphone = u"Mozilla/5.0 (iPhone; CPU iPhone OS 17_7 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.0 Mobile/15E148 Safari/604.1"_s;
+    const std::vector<Row> rows = {
+        {"vlc user agent", u"#EXTINF:-1,A\n#EXTVLCOPT:http-user-agent="_s + chrome + u"\nhttp://h/a.m3u8\n"_s,
+         u"http://h/a.m3u8"_s, {{u"User-Agent"_s, chrome}}},
+        {"vlc referrer", u"#EXTINF:-1,A\n#EXTVLCOPT:http-referrer=https://www.dens.tv/\nhttp://h/a.m3u8\n"_s,
+         u"http://h/a.m3u8"_s, {{u"Referer"_s, u"https://www.dens.tv/"_s}}},
+        {"vlc value in quotes",
+         u"#EXTINF:0 tvg-name=\"TestChannel\",Test Channel\n#EXTVLCOPT:http-user-agent=\"Dalvik/2.1.0 (Linux; U; Android 6.0.1;)\"\nhttp://h/a\n"_s,
+         u"http://h/a"_s, {{u"User-Agent"_s, u"Dalvik/2.1.0 (Linux; U; Android 6.0.1;)"_s}}},
+        {"vlc origin and header (made up)",
+         u"#EXTINF:-1,A\n#EXTVLCOPT:http-origin=https://o.example\n#EXTVLCOPT:http-header=X-Token: abc\nhttp://h/a\n"_s,
+         u"http://h/a"_s, {{u"Origin"_s, u"https://o.example"_s}, {u"X-Token"_s, u"abc"_s}}},
+        {"options before the information line",
+         u"#EXTVLCOPT:http-referrer=http://imn.iq\n#EXTINF:-1,A\nhttp://h/a\n"_s, u"http://h/a"_s,
+         {{u"Referer"_s, u"http://imn.iq"_s}}},
+        {"information line attributes",
+         u"#EXTINF:-1 tvg-id=\"Agromais.br\" user-agent=\"Mozilla/5.0 (iPhone; CPU iPhone OS 12_2 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Mobile/15E148\" group-title=\"Entertainment\",Agromais\nhttps://agromais/playlist.m3u8\n"_s,
+         u"https://agromais/playlist.m3u8"_s,
+         {{u"User-Agent"_s, u"Mozilla/5.0 (iPhone; CPU iPhone OS 12_2 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Mobile/15E148"_s}}},
+        {"kodi tail with & and a space in a value",
+         u"#EXTINF:-1,A\nhttp://192.54.104.122:8080/d/abcdef/video.mp4|User-Agent=Mozilla/5.0 (Windows NT 6.1; WOW64; Trident/7.0; AS; rv:11.0) like Gecko&Referer=http://180upload.abc/embed-uaqmgcckhpcl.html\n"_s,
+         u"http://192.54.104.122:8080/d/abcdef/video.mp4"_s,
+         {{u"User-Agent"_s, u"Mozilla/5.0 (Windows NT 6.1; WOW64; Trident/7.0; AS; rv:11.0) like Gecko"_s},
+          {u"Referer"_s, u"http://180upload.abc/embed-uaqmgcckhpcl.html"_s}}},
+        {"kodi tail in lower case",
+         u"#EXTINF:-1,A\nhttps://streaming-live.rtp.pt/liverepeater/rtpClean1HD.smil/playlist.m3u8|user-agent=RTP Play/2.0.26 (Linux;Android 11) ExoPlayerLib/2.11.8\n"_s,
+         u"https://streaming-live.rtp.pt/liverepeater/rtpClean1HD.smil/playlist.m3u8"_s,
+         {{u"User-Agent"_s, u"RTP Play/2.0.26 (Linux;Android 11) ExoPlayerLib/2.11.8"_s}}},
+        {"quoted values split at |",
+         u"#EXTINF:-1 tvg-id=\"AndorraTV.ad@SD\",ATV\nhttps://iptv-all.lanesh4d0w.repl.co/andorra/atv|Referer=\"https://referer.xyz/\"|User-Agent=\""_s +
+             iphone + u"\"|Origin=\"https://origin.xyz\"\n"_s,
+         u"https://iptv-all.lanesh4d0w.repl.co/andorra/atv"_s,
+         {{u"Referer"_s, u"https://referer.xyz/"_s}, {u"User-Agent"_s, iphone}, {u"Origin"_s, u"https://origin.xyz"_s}}},
+        {"quoted values are not decoded, an empty query stays",
+         u"#EXTINF:-1,NPO\nhttp://stream.tvtap.net:8081/live/nl-npo2.stream/playlist.m3u8?|Referer=\"https://referer.xyz/\"|User-Agent=\"Mozilla/5.0+(iPhone;+CPU)%20x\"\n"_s,
+         u"http://stream.tvtap.net:8081/live/nl-npo2.stream/playlist.m3u8?"_s,
+         {{u"Referer"_s, u"https://referer.xyz/"_s}, {u"User-Agent"_s, u"Mozilla/5.0+(iPhone;+CPU)%20x"_s}}},
+        {"percent-encoded values with = and & (made up)",
+         u"#EXTINF:-1,A\nhttp://h/a.m3u8|Referer=https%3A%2F%2Fr.example%2F%3Fa%3Db%26c%3Dd&User-Agent=My%20Player%2F1.0\n"_s,
+         u"http://h/a.m3u8"_s,
+         {{u"Referer"_s, u"https://r.example/?a=b&c=d"_s}, {u"User-Agent"_s, u"My Player/1.0"_s}}},
+        {"raw = and & inside a value (made up)",
+         u"#EXTINF:-1,A\nhttp://h/a.m3u8|Referer=http://r.example/?a=b&c\n"_s, u"http://h/a.m3u8"_s,
+         {{u"Referer"_s, u"http://r.example/?a=b&c"_s}}},
+        {"encoded line breaks are removed (made up)",
+         u"#EXTINF:-1,A\nhttp://h/a.m3u8|User-Agent=A%0D%0AX-Injected:%201\n"_s, u"http://h/a.m3u8"_s,
+         {{u"User-Agent"_s, u"AX-Injected: 1"_s}}},
+        {"| with nothing after it", u"#EXTINF:-1,A\nhttp://h/a.m3u8|\n"_s, u"http://h/a.m3u8"_s, {}},
+        {"kodi stream headers (made up)",
+         u"#EXTINF:-1,A\n#KODIPROP:inputstream.adaptive.manifest_type=mpd\n#KODIPROP:inputstream.adaptive.stream_headers=User-Agent=K%2F1&Referer=https%3A%2F%2Fk.example%2F\nhttp://h/a.mpd\n"_s,
+         u"http://h/a.mpd"_s, {{u"User-Agent"_s, u"K/1"_s}, {u"Referer"_s, u"https://k.example/"_s}}},
+        {"extended http json",
+         u"#EXTINF:-1,Test tv 1\n#EXTHTTP:{\"User-Agent\":\"Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:90.0) Gecko/20100101 Firefox/90.0\"}\nhttp://iptv.test1.com/playlist.m3u8\n"_s,
+         u"http://iptv.test1.com/playlist.m3u8"_s,
+         {{u"User-Agent"_s, u"Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:90.0) Gecko/20100101 Firefox/90.0"_s}}},
+        {"several forms on one entry: later forms win",
+         u"#EXTINF:1 catchup=\"shift\" http-referrer=\"http://test.com\" http-user-agent=\"Mozilla/5.0\",TRT 1 HD\n#EXTVLCOPT:http-user-agent="_s +
+             chrome + u"\nhttp://h/trt.m3u8|Origin=https://o.example&referer=http://tail.example\n"_s,
+         u"http://h/trt.m3u8"_s,
+         {{u"User-Agent"_s, chrome}, {u"Referer"_s, u"http://tail.example"_s}, {u"Origin"_s, u"https://o.example"_s}}},
+    };
+    for (const Row& row : rows) {
+        const M3uPlaylist playlist = M3uParser::parse(u"#EXTM3U\n"_s + row.body);
+        ASSERT_EQ(playlist.channels.size(), 1) << row.name;
+        const Channel& channel = playlist.channels.first();
+        EXPECT_EQ(channel.url, row.url) << row.name;
+        EXPECT_EQ(channel.streamId, row.url) << row.name;
+        EXPECT_EQ(channel.headers, row.headers) << row.name;
+    }
+}
+
+// Header lines belong to the entry they precede and to no other.
+TEST(M3uParser, HeaderLinesBelongToTheirEntryOnly)
+{
+    const M3uPlaylist playlist = M3uParser::parse(uR"(#EXTM3U
+#EXTINF:-1,With
+#EXTVLCOPT:http-user-agent=Agent/1
+http://h/with.ts
+#EXTINF:-1,Without
+http://h/without.ts
+#EXTVLCOPT:http-referrer=http://lost.example/
+#EXTINF:-1,Unusable
+not an address
+#EXTINF:-1,After the unusable one
+http://h/after.ts
+#EXTVLCOPT:http-user-agent=Nobody/1
+)"_s);
+    ASSERT_EQ(playlist.channels.size(), 3);
+    EXPECT_EQ(playlist.channels[0].headers, (QMap<QString, QString>{{u"User-Agent"_s, u"Agent/1"_s}}));
+    EXPECT_TRUE(playlist.channels[1].headers.isEmpty());
+    EXPECT_TRUE(playlist.channels[2].headers.isEmpty());
+    EXPECT_EQ(playlist.unusable, 1);
+}
+
+TEST(M3uParser, CatchupAttributesAndHeaderDefaults)
+{
+    const M3uPlaylist playlist = M3uParser::parse(uR"(#EXTM3U catchup="append" catchup-days="5" catchup-source="?archive={utc}"
+#EXTINF:1 tvg-shift="-4.5" timeshift="3" catchup="shift" catchup-days="3" catchup-source="https://m3u-server/hls-apple-s4-c494-abcdef.m3u8?utc=325234234&lutc=3123125324" lang="tur",TRT 1 HD
+http://h/trt.m3u8
+#EXTINF:-1 tvg-id="2",Defaults only
+http://h/two.m3u8
+#EXTINF:-1 catchup-type="fs" timeshift="2",Flussonic by timeshift days
+http://h/fs/index.m3u8
+#EXTINF:-1 catchup="vod",Unknown form
+http://h/vod.m3u8
+#EXTM3U
+#EXTINF:-1 tvg-rec="3",Days by tvg-rec after a second header
+http://h/rec.m3u8
+#EXTINF:-1 catchup-source="http://h/archive?start={utc}",Source without a form
+http://h/src.m3u8
+#EXTINF:-1,Nothing
+http://h/none.m3u8
+)"_s);
+    struct Row
+    {
+        CatchupForm form;
+        std::optional<QString> source;
+        qint64 days;
+    };
+    const std::vector<Row> expected = {
+        {CatchupForm::shift, u"https://m3u-server/hls-apple-s4-c494-abcdef.m3u8?utc=325234234&lutc=3123125324"_s, 3},
+        {CatchupForm::append, u"?archive={utc}"_s, 5},
+        {CatchupForm::flussonic, u"?archive={utc}"_s, 2},
+        {CatchupForm::none, std::nullopt, 0},
+        {CatchupForm::shift, std::nullopt, 3},
+        {CatchupForm::replace, u"http://h/archive?start={utc}"_s, 0},
+        {CatchupForm::none, std::nullopt, 0},
+    };
+    ASSERT_EQ(playlist.channels.size(), qsizetype(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Channel& channel = playlist.channels[qsizetype(i)];
+        SCOPED_TRACE(channel.name.toStdString());
+        EXPECT_EQ(channel.catchup, expected[i].form);
+        EXPECT_EQ(channel.catchupSource, expected[i].source);
+        EXPECT_EQ(channel.tvArchiveDuration, expected[i].days);
+        EXPECT_EQ(channel.hasArchive, expected[i].form != CatchupForm::none);
+    }
+}
+
+// The parser reads the downloaded UTF-8 as it is: white space beyond ASCII is trimmed, malformed
+// bytes become replacement characters in the fields kept, and CRLF or a BOM change nothing.
+TEST(M3uParser, ReadsUtf8BytesAsTheyCame)
+{
+    const QByteArray bytes = "\xEF\xBB\xBF#EXTM3U\r\n"
+                             "#EXTINF:-1 tvg-id=\"a\xC2\xA0\" group-title=\"Caf\xC3\xA9\",\xE2\x80\x83" "Caf\xC3\xA9 \xFF TV\xE3\x80\x80\r\n"
+                             "\xC2\xA0http://h/caf%C3%A9.ts\xE2\x80\x8A\r\n"
+                             "#EXTINF:-1 group-title=\"Caf\xC3\xA9\",Second \xE2\x80\r\n"
+                             "http://h/2.ts\r\n";
+    EXPECT_TRUE(M3uParser::looksLikeM3u(QByteArrayView(bytes)));
+    const M3uPlaylist playlist = M3uParser::parse(QByteArrayView(bytes));
+    ASSERT_EQ(playlist.channels.size(), 2);
+    EXPECT_EQ(playlist.channels[0].name, u"Café \uFFFD TV"_s);
+    EXPECT_EQ(playlist.channels[0].streamId, u"http://h/caf%C3%A9.ts"_s);
+    EXPECT_EQ(playlist.channels[0].epgChannelId, u"a"_s);
+    // As the whole text decoded at once would read.
+    EXPECT_EQ(playlist.channels[1].name, QString::fromUtf8("Second \xE2\x80"));
+    ASSERT_EQ(playlist.groups.size(), 1);
+    EXPECT_EQ(playlist.groups[0].categoryName, u"Café"_s);
+    EXPECT_EQ(playlist.unusable, 0);
 }

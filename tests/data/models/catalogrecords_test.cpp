@@ -292,3 +292,41 @@ TEST(CatalogRecords, EnumerationNames)
     EXPECT_EQ(streamFormatName(StreamFormat::automatic), u"auto"_s);
     EXPECT_EQ(streamFormatFromName(u"hls"), StreamFormat::hls);
 }
+
+TEST(CatalogRecords, PlaylistHeadersAndCatchupSurviveTheCompactForm)
+{
+    Channel channel = *channelOf(R"({"stream_id":"http://h/a.m3u8","name":"A","url":"http://h/a.m3u8"})");
+    channel.headers = {{u"User-Agent"_s, u"Agent \"1\" é"_s}, {u"Referer"_s, u"http://r.example/?a=b&c=d"_s}};
+    channel.catchup = CatchupForm::flussonic;
+    channel.catchupSource = u"http://h/a-{utc}-{duration}.m3u8"_s;
+    channel.hasArchive = true;
+    channel.tvArchiveDuration = 3;
+    const boost::json::object json = channel.toJson();
+    EXPECT_EQ(keysOf(json), (std::vector<std::string>{"stream_id", "name", "num", "category_id", "stream_icon",
+                                                      "epg_channel_id", "tv_archive", "tv_archive_duration",
+                                                      "added", "url", "headers", "catchup", "catchup_source"}));
+    EXPECT_EQ(json.at("catchup").as_string(), "flussonic");
+    EXPECT_EQ(throughCompactForm(channel, Channel::fromJson), channel);
+}
+
+TEST(CatalogRecords, CompactChannelsWrittenBeforeHeadersStillRead)
+{
+    // Exactly what the cache held before channels kept headers and catch-up.
+    auto old = channelOf(R"({"stream_id":"http://h/1.ts","name":"One","num":1,"category_id":"g0",)"
+                         R"("stream_icon":null,"epg_channel_id":"one.uk","tv_archive":false,)"
+                         R"("tv_archive_duration":0,"added":null,"url":"http://h/1.ts"})");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->url, u"http://h/1.ts"_s);
+    EXPECT_EQ(old->epgChannelId, u"one.uk"_s);
+    EXPECT_TRUE(old->headers.isEmpty());
+    EXPECT_EQ(old->catchup, CatchupForm::none);
+    EXPECT_FALSE(old->catchupSource);
+
+    // Odd shapes of the new keys are passed over, not fatal.
+    auto odd = channelOf(R"({"stream_id":"1","name":"A","headers":{"User-Agent":5,"":"x","Referer":"r"},)"
+                         R"("catchup":"nonsense"})");
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->headers, (QMap<QString, QString>{{u"Referer"_s, u"r"_s}}));
+    EXPECT_EQ(odd->catchup, CatchupForm::none);
+    EXPECT_TRUE(channelOf(R"({"stream_id":"1","name":"A","headers":"User-Agent=x"})")->headers.isEmpty());
+}

@@ -53,3 +53,49 @@ TEST(XtreamAddress, CatchUpStartIsLocalTimeAndDurationWholeMinutes)
     qputenv("TZ", zone);
     tzset();
 }
+
+#include "data/accountinfo.h"
+
+// The zone a panel's clock runs in, from its sign-in answer's server_info.
+TEST(XtreamAddress, PanelZoneFromServerInfo)
+{
+    struct Row
+    {
+        const char* name;
+        std::optional<QString> timezone;
+        std::optional<QString> timeNow;
+        std::optional<qint64> timestampNow;
+        std::optional<int> offsetAt; // seconds ahead of UTC on 5 March 2024
+    };
+    const std::vector<Row> rows = {
+        {"named zone", u"Asia/Tokyo"_s, std::nullopt, std::nullopt, 9 * 3600},
+        {"named zone wins over the clock", u"Europe/London"_s, u"2024-03-05 23:30:00"_s, 1709677800, 0},
+        // A real answer from 2018 with a zone this system may not know spelled differently.
+        {"unknown name: clock text against epoch, read 2 s apart", u"Europe/Atlantis"_s,
+         u"2018-08-25 21:47:00"_s, 1535230018, 3600},
+        {"behind UTC", std::nullopt, u"2024-03-05 19:30:00"_s, 1709677800, -3 * 3600},
+        {"half-hour zone", std::nullopt, u"2024-03-06 04:00:40"_s, 1709677800, 5 * 3600 + 1800},
+        {"nothing", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"unreadable clock", std::nullopt, u"yesterday"_s, 1709677800, std::nullopt},
+    };
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(1709677800, Qt::UTC);
+    for (const Row& row : rows) {
+        AccountInfo account;
+        account.serverTimezone = row.timezone;
+        account.serverTimeNow = row.timeNow;
+        account.serverTimestampNow = row.timestampNow;
+        const std::optional<QTimeZone> zone = account.serverZone();
+        EXPECT_EQ(zone ? std::optional<int>(zone->offsetFromUtc(at)) : std::nullopt, row.offsetAt) << row.name;
+    }
+}
+
+TEST(XtreamAddress, CatchUpInThePanelsZoneInBothForms)
+{
+    const XtreamAddress address(QUrl(u"http://tv.example:8080/sub/"_s), u"u s"_s, u"p/w"_s);
+    const QDateTime start = QDateTime::fromString(u"2024-03-05T22:30:00Z"_s, Qt::ISODate);
+    const QTimeZone tokyo("Asia/Tokyo");
+    EXPECT_EQ(QUrlQuery(address.timeshift(u"9"_s, start, 45min, tokyo)).queryItemValue(u"start"_s, QUrl::FullyDecoded),
+              u"2024-03-06:07-30"_s);
+    EXPECT_EQ(address.timeshiftPath(u"9"_s, start, 45min + 30s, tokyo).toString(QUrl::FullyEncoded),
+              u"http://tv.example:8080/sub/timeshift/u%20s/p%2Fw/45/2024-03-06:07-30/9.ts"_s);
+}
