@@ -1,6 +1,5 @@
 #include "mediastore.h"
 
-#include "pngimage.h"
 #include "process.h"
 #include "rng.h"
 #include "tsloop.h"
@@ -341,9 +340,6 @@ std::string MediaStore::image(const std::string& kind, const std::string& text)
             args.insert(args.end(), {"-font", font});
         args.insert(args.end(), {"-gravity", "center", "caption:" + caption, "-bordercolor", background,
                                  "-border", std::to_string(pad), "-depth", "8", "png:" + out});
-        if (Process::run(args) == 0 && fs::exists(out) && fs::file_size(out) > 0)
-            return true;
-        std::ofstream(out, std::ios::binary) << PngImage::solid(width, height, colour);
-        return true;
+        return Process::run(args) == 0 && fs::exists(out) && fs::file_size(out) > 0;
     });
 }
