@@ -15,8 +15,14 @@ function(add_ondril_test name)
   # a dangling else to GCC.
   target_compile_options(${name} PRIVATE -Wno-dangling-else)
   # LeakSanitizer comes with AddressSanitizer on Linux; only the named third-party leaks in lsan.supp
-  # are let through.
-  set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+  # are let through. Tests with a display are the exception: Mesa's llvmpipe leaves LLVM state behind
+  # and unloads LLVM before the report, so the leak cannot be named and the check stays off there.
+  set(leaks 1)
+  if(T_GUI)
+    set(leaks 0)
+  endif()
+  set(env "ASAN_OPTIONS=detect_leaks=${leaks}:abort_on_error=0"
+          "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
           "UBSAN_OPTIONS=print_stacktrace=1"
           "ONDRIL_BUILD_DIR=${CMAKE_BINARY_DIR}" "ONDRIL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   if(NOT T_GUI)
