@@ -11,7 +11,19 @@ function(add_ondril_test name)
   if(NOT T_OWN_MAIN)
     target_link_libraries(${name} PRIVATE ondril_test_main)
   endif()
-  set(env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0" "UBSAN_OPTIONS=print_stacktrace=1"
+  # gtest's EXPECT/ASSERT macros end in an if/else of their own, so `if (x) EXPECT_EQ(...);` reads as
+  # a dangling else to GCC.
+  target_compile_options(${name} PRIVATE -Wno-dangling-else)
+  # LeakSanitizer comes with AddressSanitizer on Linux; only the named third-party leaks in lsan.supp
+  # are let through. Tests with a display are the exception: Mesa's llvmpipe leaves LLVM state behind
+  # and unloads LLVM before the report, so the leak cannot be named and the check stays off there.
+  set(leaks 1)
+  if(T_GUI)
+    set(leaks 0)
+  endif()
+  set(env "ASAN_OPTIONS=detect_leaks=${leaks}:abort_on_error=0"
+          "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+          "UBSAN_OPTIONS=print_stacktrace=1"
           "ONDRIL_BUILD_DIR=${CMAKE_BINARY_DIR}" "ONDRIL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   if(NOT T_GUI)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")

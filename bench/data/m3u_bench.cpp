@@ -1,4 +1,5 @@
 #include "data/m3u/m3uparser.h"
+#include "support/realdata/realdata.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,7 +17,7 @@ namespace {
 QList<QByteArray> realEntries()
 {
     QList<QByteArray> entries;
-    const QString root = QDir(QStringLiteral(ONDRIL_SOURCE_DIR)).filePath(u"../shared/realdata/m3u"_s);
+    const QString root = RealData::path(u"m3u"_s);
     QDirIterator files(root, {u"*.m3u"_s, u"*.m3u8"_s}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());

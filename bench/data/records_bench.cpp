@@ -2,6 +2,7 @@
 #include "core/json/trydecodejson.h"
 #include "data/models/channel.h"
 #include "data/models/movie.h"
+#include "support/realdata/realdata.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,7 @@ namespace {
 
 JsonDocument listing(const char* relative)
 {
-    const QString path = QDir(QStringLiteral(ONDRIL_SOURCE_DIR)).filePath(u"../shared/realdata/xtream/"_s + QLatin1String(relative));
+    const QString path = RealData::path(u"xtream/"_s + QLatin1String(relative));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot open %s", qPrintable(path));

@@ -2,7 +2,7 @@
 #include "app/fullscreen.h"
 #include "app/ondrilapp.h"
 #include "app/ondrilapplication.h"
-#include "core/hugepageheap.h"
+#include "heap/hugepageheap.h"
 #include "core/licences.h"
 #include "core/localzone.h"
 #include "core/log.h"

@@ -110,7 +110,6 @@ TEST_F(RootTest, ReadyShowsThePlaylistNameAndTheLookFollowsTheSettings)
     EXPECT_EQ(shownViews, (QStringList{u"startingView"_s, u"connectingView"_s, u"homeScreen"_s}));
     EXPECT_EQ(app->connectingName(), u"Playlist a"_s);
 
-    QQuickItem* frame = view->rootObject();
     const QColor darkSurface(u"#0E1116"_s);
     EXPECT_TRUE(app->isDark());
     runTask(app->session()->updateSettings(app->session()->settings().copyWith({.themeMode = AppThemeMode::light})));

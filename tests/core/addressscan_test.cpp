@@ -1,6 +1,7 @@
 #include "core/addressscan.h"
 
 #include "support/qtprinters.h"
+#include "support/realdata/realdata.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -41,7 +42,8 @@ TEST(AddressScan, AgreesWithQUrlOnTrickyAddresses)
 
 TEST(AddressScan, AgreesWithQUrlOnEveryRealAddressAndOnRandomVariants)
 {
-    const QString root = qEnvironmentVariable("ONDRIL_SOURCE_DIR") + u"/../shared/realdata/m3u"_s;
+    ONDRIL_SKIP_WITHOUT_REALDATA();
+    const QString root = RealData::path(u"m3u"_s);
     QStringList addresses;
     QDirIterator files(root, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {

@@ -4,6 +4,7 @@
 #include "core/json/trydecodejson.h"
 #include "support/taskrunner.h"
 #include "support/tempdir.h"
+#include "support/realdata/realdata.h"
 
 #include <QFile>
 #include <QTimer>
@@ -179,13 +180,11 @@ TEST_F(StreamJsonObjects, EventLoopRunsBetweenChunks)
 
 TEST_F(StreamJsonObjects, RealListingsGiveEveryEntry)
 {
-    // Recorded panel answers kept next to the repository (read-only).
-    const QString folder =
-        qEnvironmentVariable("ONDRIL_SOURCE_DIR") + u"/../shared/realdata/xtream/tellytv_go.xtream-codes/"_s;
+    ONDRIL_SKIP_WITHOUT_REALDATA();
+    const QString folder = RealData::path(u"xtream/tellytv_go.xtream-codes/"_s);
     for (const QString& name : {u"tnt/get_vod_streams.json"_s, u"iris/get_live_streams.json"_s}) {
         QFile source(folder + name);
-        if (!source.open(QIODevice::ReadOnly))
-            GTEST_SKIP() << "real data not present";
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << source.fileName().toStdString();
         const QByteArray text = source.readAll();
         const auto whole = tryDecodeJson(text);
         ASSERT_TRUE(whole);

@@ -1,14 +1,17 @@
 #include "core/log.h"
 #include "player/mpvengine.h"
 #include "player/subtitlestyle.h"
-#include "support/media/loopbackhttpserver.h"
 #include "support/media/mediafixtures.h"
+#include "support/panel/fakepanel.h"
 #include "support/taskrunner.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -26,22 +29,37 @@ void PrintTo(MediaFixture fixture, std::ostream* out)
 
 namespace {
 
-// A controller-only player (no window, no sound device) against a loopback server.
+// A controller-only player (no window, no sound device) against the fake panel, which serves a
+// folder of links to the media fixtures.
 class MpvEngineTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(files.isValid());
+        panel = FakePanel::start(
+            {.scenario = {{u"static"_s, QJsonArray{QJsonObject{{u"prefix"_s, u"/"_s}, {u"dir"_s, files.path()}}}}}});
+        ASSERT_TRUE(panel);
         ASSERT_TRUE(engine->isValid());
     }
 
+    // The fixture's address at the path with the fixture's extension added (the type follows it).
     QString serve(MediaFixture fixture, const QString& path)
     {
         const QString file = mediaFixturePath(fixture);
         EXPECT_FALSE(file.isEmpty());
-        server.serveFile(path, file, mediaFixtureContentType(fixture));
-        return server.url(path).toString();
+        const QString served = path + (fixture == MediaFixture::mp4 ? u".mp4"_s : u".ts"_s);
+        EXPECT_TRUE(QFile::link(file, files.filePath(served.mid(1)))) << served.toStdString();
+        return panel->url(served).toString();
+    }
+
+    QList<QJsonObject> requestsFor(const QString& path) const
+    {
+        QList<QJsonObject> found;
+        for (const auto& request : panel->requests())
+            if (request[u"path"_s].toString() == path)
+                found.append(request.toObject());
+        return found;
     }
 
     void openAndPlay(const QString& address, QMap<QString, QString> headers = {})
@@ -51,9 +69,9 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return engine->isPlaying(); }, 15000)) << "never started playing";
     }
 
-    LoopbackHttpServer server;
-    std::unique_ptr<MpvEngine> engine =
-        std::make_unique<MpvEngine>(MpvEngine::Options{.video = false, .audio = false});
+    QTemporaryDir files;
+    std::unique_ptr<FakePanel> panel;
+    std::unique_ptr<MpvEngine> engine = std::make_unique<MpvEngine>(MpvEngine::Options{.video = false, .audio = false});
 };
 
 class MpvEnginePlaysFixture : public MpvEngineTest, public ::testing::WithParamInterface<MediaFixture>
@@ -90,25 +108,28 @@ INSTANTIATE_TEST_SUITE_P(Containers, MpvEnginePlaysFixture,
 
 TEST_F(MpvEngineTest, sendsHeadersWithEveryRequestAndClearsThemWhenOmitted)
 {
-    openAndPlay(serve(MediaFixture::mpegts, u"/with"_s), {{u"User-Agent"_s, u"OndrilTest/1.0"_s},
-                                                          {u"Referer"_s, u"http://example.test/a,b"_s},
-                                                          {u"X-Token"_s, u"abc\r\nX-Injected: 1"_s}});
-    const auto with = server.requestsFor(u"/with"_s);
+    openAndPlay(serve(MediaFixture::mpegts, u"/with"_s),
+                {{u"User-Agent"_s, u"OndrilTest/1.0"_s},
+                 {u"Referer"_s, u"http://example.test/a,b"_s},
+                 {u"X-Token"_s, u"abc\r\nX-Injected: 1"_s}});
+    const auto with = requestsFor(u"/with.ts"_s);
     ASSERT_FALSE(with.isEmpty());
     for (const auto& request : with) {
-        EXPECT_EQ(request.headers.value("user-agent"), "OndrilTest/1.0");
-        EXPECT_EQ(request.headers.value("referer"), "http://example.test/a,b"); // a comma does not split it
-        EXPECT_EQ(request.headers.value("x-token"), "abcX-Injected: 1");        // no header smuggled in
-        EXPECT_FALSE(request.headers.contains("x-injected"));
+        const QJsonObject headers = request[u"headers"_s].toObject();
+        EXPECT_EQ(headers[u"user-agent"_s].toString(), u"OndrilTest/1.0"_s);
+        EXPECT_EQ(headers[u"referer"_s].toString(), u"http://example.test/a,b"_s); // a comma does not split it
+        EXPECT_EQ(headers[u"x-token"_s].toString(), u"abcX-Injected: 1"_s);        // no header smuggled in
+        EXPECT_FALSE(headers.contains(u"x-injected"_s));
     }
 
     openAndPlay(serve(MediaFixture::mpegts, u"/without"_s));
-    const auto without = server.requestsFor(u"/without"_s);
+    const auto without = requestsFor(u"/without.ts"_s);
     ASSERT_FALSE(without.isEmpty());
     for (const auto& request : without) {
-        EXPECT_EQ(request.headers.value("user-agent"), "libmpv");
-        EXPECT_FALSE(request.headers.contains("referer"));
-        EXPECT_FALSE(request.headers.contains("x-token"));
+        const QJsonObject headers = request[u"headers"_s].toObject();
+        EXPECT_EQ(headers[u"user-agent"_s].toString(), u"libmpv"_s);
+        EXPECT_FALSE(headers.contains(u"referer"_s));
+        EXPECT_FALSE(headers.contains(u"x-token"_s));
     }
 }
 
@@ -117,7 +138,7 @@ struct FailedOpen
     friend void PrintTo(const FailedOpen& row, std::ostream* out) { *out << row.name; }
 
     const char* name;
-    std::function<QString(LoopbackHttpServer&)> address;
+    std::function<QString(FakePanel&)> address;
     const char* expected; // part of libmpv's own words
 };
 
@@ -129,7 +150,7 @@ TEST_P(MpvEngineFailedOpen, reportsLibmpvErrorTextWithoutTheAddress)
 {
     QSignalSpy errors(engine.get(), &MediaEngine::errorOccurred);
     QSignalSpy playing(engine.get(), &MediaEngine::playingChanged);
-    const QString address = GetParam().address(server);
+    const QString address = GetParam().address(*panel);
 
     ASSERT_TRUE(runTask(engine->open(address, {})).isOk());
     ASSERT_TRUE(spinUntil([&] { return errors.count() > 0; }, 15000)) << "no error event";
@@ -145,33 +166,32 @@ TEST_P(MpvEngineFailedOpen, reportsLibmpvErrorTextWithoutTheAddress)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, MpvEngineFailedOpen,
-    ::testing::Values(FailedOpen{"notFound",
-                                 [](LoopbackHttpServer& s) {
-                                     return s.url(u"/live/user/s3cret/1.ts"_s).toString();
-                                 },
-                                 "404"},
-                      FailedOpen{"forbidden",
-                                 [](LoopbackHttpServer& s) {
-                                     s.serveStatus(u"/live/user/s3cret/2.ts"_s, 403);
-                                     return s.url(u"/live/user/s3cret/2.ts"_s).toString();
-                                 },
-                                 "403"},
-                      FailedOpen{"refused",
-                                 [](LoopbackHttpServer&) {
-                                     QTcpServer closed;
-                                     closed.listen(QHostAddress::LocalHost, 0);
-                                     const quint16 port = closed.serverPort();
-                                     closed.close();
-                                     return u"http://127.0.0.1:%1/live/user/s3cret/3.ts"_s.arg(port);
-                                 },
-                                 "connection refused"},
-                      FailedOpen{"notMedia",
-                                 [](LoopbackHttpServer& s) {
-                                     s.serveBytes(u"/live/user/s3cret/4.ts"_s,
-                                                  "<html><body>Welcome</body></html>", "text/html");
-                                     return s.url(u"/live/user/s3cret/4.ts"_s).toString();
-                                 },
-                                 "format"}),
+    ::testing::Values(
+        FailedOpen{"notFound",
+                   [](FakePanel& p) { return p.url(u"/files/user/s3cret/1.ts"_s).toString(); }, "404"},
+        FailedOpen{"forbidden",
+                   [](FakePanel& p) {
+                       p.addFault({{u"path"_s, u"/files/user/s3cret/2.ts"_s}, {u"status"_s, 403}});
+                       return p.url(u"/files/user/s3cret/2.ts"_s).toString();
+                   },
+                   "403"},
+        FailedOpen{"refused",
+                   [](FakePanel&) {
+                       QTcpServer closed;
+                       closed.listen(QHostAddress::LocalHost, 0);
+                       const quint16 port = closed.serverPort();
+                       closed.close();
+                       return u"http://127.0.0.1:%1/live/user/s3cret/3.ts"_s.arg(port);
+                   },
+                   "connection refused"},
+        FailedOpen{"notMedia",
+                   [](FakePanel& p) {
+                       p.addFault({{u"path"_s, u"/files/user/s3cret/4.ts"_s},
+                                   {u"body"_s, u"<html><body>Welcome</body></html>"_s},
+                                   {u"content_type"_s, u"text/html"_s}});
+                       return p.url(u"/files/user/s3cret/4.ts"_s).toString();
+                   },
+                   "format"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MpvEngineTest, seekMovesThePositionAndTheEndIsReportedAsCompleted)

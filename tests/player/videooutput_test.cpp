@@ -1,10 +1,12 @@
 #include "player/mpvengine.h"
 #include "player/videooutput.h"
-#include "support/media/loopbackhttpserver.h"
 #include "support/media/mediafixtures.h"
+#include "support/panel/fakepanel.h"
 #include "support/taskrunner.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -37,8 +39,12 @@ protected:
         if (QGuiApplication::platformName() == u"offscreen"_s)
             GTEST_SKIP() << "video needs a real display (Xvfb); offscreen Qt Quick draws no GL content";
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-        ASSERT_TRUE(server.start());
-        server.serveFile(u"/film.mp4"_s, mediaFixturePath(MediaFixture::mp4), "video/mp4");
+        const QFileInfo film(mediaFixturePath(MediaFixture::mp4));
+        ASSERT_TRUE(film.exists());
+        panel = FakePanel::start({.scenario = {{u"static"_s, QJsonArray{QJsonObject{{u"prefix"_s, u"/media/"_s},
+                                                                                   {u"dir"_s, film.path()}}}}}});
+        ASSERT_TRUE(panel);
+        filmUrl = panel->url(u"/media/"_s + film.fileName());
 
         qml.addImportPath(u"qrc:/"_s);
         QQmlComponent component(&qml);
@@ -70,7 +76,7 @@ protected:
     {
         video->setEngine(engine.get());
         ASSERT_TRUE(runTask(engine->setEngineProperty(u"loop-file"_s, u"inf"_s)).isOk());
-        ASSERT_TRUE(runTask(engine->open(server.url(u"/film.mp4"_s).toString(), {})).isOk());
+        ASSERT_TRUE(runTask(engine->open(filmUrl.toString(), {})).isOk());
         ASSERT_TRUE(spinUntil([&] { return engine->isPlaying(); }, 15000));
     }
 
@@ -99,7 +105,8 @@ protected:
 
     QRgb at(double x, double y) const { return frame.pixel(int(x * (frame.width() - 1)), int(y * (frame.height() - 1))); }
 
-    LoopbackHttpServer server;
+    std::unique_ptr<FakePanel> panel;
+    QUrl filmUrl;
     QQmlEngine qml;
     std::unique_ptr<QQuickItem> root;
     std::unique_ptr<QQuickWindow> window;

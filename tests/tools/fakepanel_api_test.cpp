@@ -1,5 +1,6 @@
 #include "support/panel/httpfetch.h"
 #include "support/panel/fakepanel.h"
+#include "support/realdata/realdata.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -312,7 +313,8 @@ TEST_F(PanelApi, GuideEntriesSurroundTheCurrentTime)
 
 TEST(PanelRecorded, ServesARecordedFolderByteForByte)
 {
-    const QString dir = QStringLiteral(ONDRIL_REALDATA_DIR) + u"/xtream/tellytv_go.xtream-codes/tnt"_s;
+    ONDRIL_SKIP_WITHOUT_REALDATA();
+    const QString dir = RealData::path(u"xtream/tellytv_go.xtream-codes/tnt"_s);
     QFile recorded(dir + u"/get_live_streams.json"_s);
     ASSERT_TRUE(recorded.open(QIODevice::ReadOnly)) << dir.toStdString();
     const QByteArray expected = recorded.readAll();

@@ -1,5 +1,6 @@
 #include "support/panel/httpfetch.h"
 #include "support/panel/fakepanel.h"
+#include "support/realdata/realdata.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -125,7 +126,8 @@ TEST(PanelM3u, PlaylistFilesCarryTheQuirksAskedFor)
 
 TEST(PanelM3u, ServesAPlaylistFileAsIs)
 {
-    const QString file = QStringLiteral(ONDRIL_REALDATA_DIR) + u"/m3u/Borewit_lizzy/playlist-utf8-bom.m3u"_s;
+    ONDRIL_SKIP_WITHOUT_REALDATA();
+    const QString file = RealData::path(u"m3u/Borewit_lizzy/playlist-utf8-bom.m3u"_s);
     QFile original(file);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     auto panel = FakePanel::start(

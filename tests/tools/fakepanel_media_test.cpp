@@ -3,10 +3,12 @@
 
 #include <QDateTime>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -205,6 +207,46 @@ TEST_F(PanelMedia, StreamsCountAsConnectionsAndCanBeRefusedPastTheLimit)
     EXPECT_EQ(fetch(url(u"one"_s, u"1"_s, u"live"_s)).status, 403);
     // Other lines are not limited by this one.
     EXPECT_EQ(fetch(url(u"demo"_s, u"demo"_s, u"live"_s), {.timeoutMs = 60000, .maxBytes = 1000}).status, 200);
+}
+
+// A folder of files, as playback tests use it: read at each request, media with ranges, every request
+// header in the log.
+TEST(PanelStatic, ServesAFolderWithRangesAndLogsEveryHeader)
+{
+    QTemporaryDir dir;
+    auto panel = FakePanel::start(
+        {.scenario = {{u"static"_s, QJsonArray{QJsonObject{{u"prefix"_s, u"/files/"_s}, {u"dir"_s, dir.path()}}}}}});
+    ASSERT_TRUE(panel);
+    QByteArray bytes(100000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+    QFile clip(dir.filePath(u"clip.ts"_s));
+    ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+    clip.write(bytes);
+    clip.close();
+
+    const Fetched whole = fetch(panel->url(u"/files/clip.ts"_s),
+                                {.headers = {{"Referer", "http://example.test/a,b"}, {"X-Token", "abc"},
+                                             {"Authorization", "Bearer secret"}}});
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_EQ(whole.body, bytes);
+    EXPECT_EQ(whole.header("Content-Type"), "video/mp2t");
+    EXPECT_EQ(whole.header("Accept-Ranges"), "bytes");
+    const Fetched part = fetch(panel->url(u"/files/clip.ts"_s), {.headers = {{"Range", "bytes=1000-1999"}}});
+    EXPECT_EQ(part.status, 206);
+    EXPECT_EQ(part.body, bytes.mid(1000, 1000));
+    EXPECT_EQ(part.header("Content-Range"), "bytes 1000-1999/100000");
+
+    EXPECT_EQ(fetch(panel->url(u"/files/missing.ts"_s)).status, 404);
+    EXPECT_EQ(fetch(panel->url(u"/files/%2e%2e/clip.ts"_s)).status, 404);
+    EXPECT_EQ(fetch(panel->url(u"/files/"_s)).status, 404); // the folder itself is no file
+
+    const QJsonArray log = panel->requests();
+    ASSERT_GE(log.size(), 1);
+    const QJsonObject headers = log.first()[u"headers"_s].toObject();
+    EXPECT_EQ(headers[u"referer"_s].toString(), u"http://example.test/a,b"_s);
+    EXPECT_EQ(headers[u"x-token"_s].toString(), u"abc"_s);
+    EXPECT_EQ(headers[u"authorization"_s].toString(), u"***"_s);
 }
 
 } // namespace

@@ -110,7 +110,7 @@ namespace {
 
 void appendUnit(std::string& out, unsigned unit)
 {
-    char buffer[8];
+    char buffer[16];
     std::snprintf(buffer, sizeof buffer, "\\u%04x", unit);
     out += buffer;
 }

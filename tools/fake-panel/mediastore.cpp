@@ -1,6 +1,5 @@
 #include "mediastore.h"
 
-#include "pngimage.h"
 #include "process.h"
 #include "rng.h"
 #include "tsloop.h"
@@ -37,7 +36,7 @@ std::string fontFile(bool mono)
 
 std::string clock(int seconds)
 {
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "%02d\\:%02d\\:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
     return text;
 }
@@ -341,9 +340,6 @@ std::string MediaStore::image(const std::string& kind, const std::string& text)
             args.insert(args.end(), {"-font", font});
         args.insert(args.end(), {"-gravity", "center", "caption:" + caption, "-bordercolor", background,
                                  "-border", std::to_string(pad), "-depth", "8", "png:" + out});
-        if (Process::run(args) == 0 && fs::exists(out) && fs::file_size(out) > 0)
-            return true;
-        std::ofstream(out, std::ios::binary) << PngImage::solid(width, height, colour);
-        return true;
+        return Process::run(args) == 0 && fs::exists(out) && fs::file_size(out) > 0;
     });
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <boost/json.hpp>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -225,10 +226,10 @@ bool Panel::handle(HttpRequest& request, Connection& connection)
     for (const auto& [key, value] : request.query)
         if (key != "username" && key != "password")
             entry.params.emplace_back(key, value);
-    for (const char* name :
-         {"user-agent", "accept", "accept-encoding", "range", "connection", "icy-metadata", "referer", "origin"})
-        if (const std::string value = request.header(name); !value.empty())
-            entry.headers.emplace_back(name, value);
+    for (const auto& [name, value] : request.headers) {
+        const bool secret = name == "authorization" || name == "proxy-authorization" || name == "cookie";
+        entry.headers.emplace_back(name, secret ? std::string("***") : value);
+    }
     const std::string action = entry.action;
     const std::int64_t seq = m_log.begin(std::move(entry));
 
@@ -293,7 +294,7 @@ std::string Panel::playlistText(const Scenario::Playlist& playlist)
     return M3uWriter::playlist(channels, m_base, first.username, first.password, playlist.quirks);
 }
 
-bool Panel::serveStatic(const Route& route, ResponseWriter& writer)
+bool Panel::serveStatic(const HttpRequest& request, const Route& route, ResponseWriter& writer)
 {
     for (const auto& dir : m_scenario.staticDirs) {
         if (route.path.rfind(dir.prefix, 0) != 0)
@@ -303,17 +304,26 @@ bool Panel::serveStatic(const Route& route, ResponseWriter& writer)
         for (const auto& part : splitPath(rest))
             if (part == "..")
                 return false;
-        std::ifstream in(dir.dir + "/" + rest, std::ios::binary);
+        const std::string file = dir.dir + "/" + rest;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error))
+            return false;
+        const bool list = rest.ends_with(".m3u") || rest.ends_with(".m3u8");
+        if (!list && !rest.ends_with(".json")) {
+            // Media and anything else: with ranges, as players seek.
+            const std::size_t dot = rest.rfind('.');
+            const std::string extension = dot == std::string::npos ? std::string() : rest.substr(dot + 1);
+            const std::string type =
+                extension.empty() ? "application/octet-stream" : MediaStore::contentTypeFor(extension);
+            Streamer::serveFile(file, type, request, writer);
+            return true;
+        }
+        std::ifstream in(file, std::ios::binary);
         if (!in)
             return false;
         std::ostringstream text;
         text << in.rdbuf();
-        const bool list = rest.ends_with(".m3u") || rest.ends_with(".m3u8");
-        Response r = Response::text(200,
-                                    list                      ? "audio/x-mpegurl"
-                                    : rest.ends_with(".json") ? "application/json"
-                                                              : "application/octet-stream",
-                                    text.str());
+        Response r = Response::text(200, list ? "audio/x-mpegurl" : "application/json", text.str());
         r.compressible = true;
         writer.reply(r);
         return true;
@@ -407,7 +417,7 @@ void Panel::route(const HttpRequest& request, const Route& r, ResponseWriter& wr
     }
     if (request.segments.size() == 3 && request.segments[0] == "images")
         return m_streamer->image(request.segments, writer);
-    if (serveStatic(r, writer))
+    if (serveStatic(request, r, writer))
         return;
     writer.reply(Response::text(404, "text/html", statusPage(404)));
 }

@@ -63,7 +63,7 @@ private:
     std::string redactedPath(const HttpRequest& request, const Route& route) const;
     bool hasRequiredHeaders(const HttpRequest& request, const Route& route) const;
     std::string playlistText(const Scenario::Playlist& playlist);
-    bool serveStatic(const Route& route, ResponseWriter& writer);
+    bool serveStatic(const HttpRequest& request, const Route& route, ResponseWriter& writer);
 
     Scenario m_scenario;
     Settings m_settings;

@@ -392,6 +392,8 @@ void Streamer::image(const std::vector<std::string>& segments, ResponseWriter& w
     if (text.empty())
         return writer.reply(notFound());
     const std::string path = m_sources.media.image(kind, text);
+    if (path.empty())
+        return writer.reply(Response::text(503, "text/plain", "image could not be made\n"));
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();

@@ -48,6 +48,9 @@ public:
 
     // Parses a Range header against a size: 0 no range, 1 a range in from..to, -1 not satisfiable.
     static int parseRange(const std::string& header, std::int64_t size, std::int64_t& from, std::int64_t& to);
+    // A file with HTTP ranges (and HEAD); 404 when it cannot be read.
+    static void serveFile(const std::string& path, const std::string& contentType, const HttpRequest& request,
+                          ResponseWriter& writer);
 
 private:
     void recording(const HttpRequest& request, const std::string& username, const std::string& password,
@@ -59,8 +62,6 @@ private:
     void paceLive(const TsLoop& loop, const HttpRequest& request, ResponseWriter& writer);
     void hlsPlaylist(const TsLoop& loop, const std::string& id, ResponseWriter& writer);
     void hlsSegment(const TsLoop& loop, std::int64_t sequence, ResponseWriter& writer);
-    void serveFile(const std::string& path, const std::string& contentType, const HttpRequest& request,
-                   ResponseWriter& writer);
     void serveRecording(const TsLoop& loop, std::int64_t chunks, const HttpRequest& request,
                         ResponseWriter& writer);
 

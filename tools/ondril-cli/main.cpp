@@ -1,6 +1,6 @@
 #include "commands.h"
-#include "core/hugepageheap.h"
 #include "core/localzone.h"
+#include "heap/hugepageheap.h"
 #include "output.h"
 
 #include <QCoreApplication>

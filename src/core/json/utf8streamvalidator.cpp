@@ -26,7 +26,7 @@ bool Utf8StreamValidator::add(std::string_view bytes)
     if (m_pendingLength > 0) {
         const auto needed = size_t(m_expectedLength - m_pendingLength);
         const size_t taken = std::min(needed, bytes.size());
-        for (size_t i = 0; i < taken; ++i)
+        for (size_t i = 0; i < taken && m_pendingLength < int(sizeof m_pending); ++i)
             m_pending[m_pendingLength++] = bytes[i];
         bytes.remove_prefix(taken);
         if (m_pendingLength < m_expectedLength)

@@ -1,4 +1,5 @@
 #include "data/m3u/m3uparser.h"
+#include "support/realdata/realdata.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -6,15 +7,6 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString realdataFolder()
-{
-    return qEnvironmentVariable("ONDRIL_SOURCE_DIR") + u"/../shared/realdata/m3u"_s;
-}
-
-} // namespace
 
 TEST(M3uParser, LooksLikeM3u)
 {
@@ -139,7 +131,8 @@ TEST(M3uParser, ChannelNumbersCountOnlyUsableAddresses)
 // as an unusable entry, and each address without one ends as a channel when it reads as an address.
 TEST(M3uParser, RealPlaylistsCountsAddUp)
 {
-    QDirIterator it(realdataFolder(), {u"*.m3u"_s, u"*.m3u8"_s}, QDir::Files, QDirIterator::Subdirectories);
+    ONDRIL_SKIP_WITHOUT_REALDATA();
+    QDirIterator it(RealData::path(u"m3u"_s), {u"*.m3u"_s, u"*.m3u8"_s}, QDir::Files, QDirIterator::Subdirectories);
     int files = 0;
     while (it.hasNext()) {
         const QString path = it.next();

@@ -6,6 +6,7 @@
 #include "data/models/series.h"
 #include "data/models/streamformat.h"
 #include "jsonfixture.h"
+#include "support/realdata/realdata.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -116,9 +117,19 @@ TEST(CatalogRecords, PictureAddressesReadAsQUrlReadsThem)
                              u"https://user:pa%20ss@host:1/x?y=z#f"_s, u"http://host:99999/a.png"_s,
                              u"http://bücher.de/ü.png"_s, u"http://host/%zz.png"_s, u"http://-host-/a"_s,
                              u"HTTPS://HOST/A.PNG"_s, u"http://host/a\\b.png"_s, u"http://host/{x}.png"_s};
+    const auto agree = [&](const QStringList& texts) {
+        for (const QString& text : texts) {
+            ASSERT_EQ(cleanUrl(text), tolerantAnswer(text)) << text.toStdString();
+            const QString spaced = u" "_s + text.left(text.size() / 2) + u' ' + text.mid(text.size() / 2);
+            ASSERT_EQ(cleanUrl(spaced), tolerantAnswer(spaced)) << spaced.toStdString();
+        }
+    };
+    agree(addresses);
+
+    ONDRIL_SKIP_WITHOUT_REALDATA();
+    addresses.clear();
     const QRegularExpression address(u"https?://[^\"\\s<>]+"_s, QRegularExpression::CaseInsensitiveOption);
-    QDirIterator files(QDir(qEnvironmentVariable("ONDRIL_SOURCE_DIR")).filePath(u"../shared/realdata"_s),
-                       QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(RealData::folder(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -127,11 +138,7 @@ TEST(CatalogRecords, PictureAddressesReadAsQUrlReadsThem)
             addresses << match.next().captured();
     }
     ASSERT_GT(addresses.size(), 10000);
-    for (const QString& text : std::as_const(addresses)) {
-        ASSERT_EQ(cleanUrl(text), tolerantAnswer(text)) << text.toStdString();
-        const QString spaced = u" "_s + text.left(text.size() / 2) + u' ' + text.mid(text.size() / 2);
-        ASSERT_EQ(cleanUrl(spaced), tolerantAnswer(spaced)) << spaced.toStdString();
-    }
+    agree(addresses);
 }
 
 TEST(CatalogRecords, ArchiveFromFlagOrDuration)

@@ -9,6 +9,7 @@
 #include "data/models/series.h"
 #include "data/models/seriesdetail.h"
 #include "jsonfixture.h"
+#include "support/realdata/realdata.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,11 +21,6 @@ using namespace Qt::StringLiterals;
 // Every Xtream answer collected from real panels and library fixtures goes through the records. What the
 // records read is checked against a count made independently with Boost.JSON over the raw text.
 namespace {
-
-QString realDataDir()
-{
-    return QDir(qEnvironmentVariable("ONDRIL_SOURCE_DIR")).filePath(u"../shared/realdata/xtream"_s);
-}
 
 QByteArray contentOf(const QString& path)
 {
@@ -158,7 +154,8 @@ Tally readListing(const JsonDocument& document, const std::function<std::optiona
 
 TEST(RealData, EveryXtreamAnswerReadsThroughTheRecords)
 {
-    const QString root = realDataDir();
+    ONDRIL_SKIP_WITHOUT_REALDATA();
+    const QString root = RealData::path(u"xtream"_s);
     ASSERT_TRUE(QDir(root).exists()) << root.toStdString();
     QDirIterator files(root, {u"*.json"_s}, QDir::Files, QDirIterator::Subdirectories);
     int listings = 0;

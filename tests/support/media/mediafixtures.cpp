@@ -77,8 +77,3 @@ QString mediaFixturePath(MediaFixture fixture)
         QFile::remove(temporary);
     return QFileInfo(path).size() > 0 ? path : QString();
 }
-
-QByteArray mediaFixtureContentType(MediaFixture fixture)
-{
-    return fixture == MediaFixture::mpegts ? "video/mp2t" : "video/mp4";
-}

@@ -12,6 +12,3 @@ enum class MediaFixture {
 
 // The fixture's file, or an empty text when ffmpeg failed (the reason goes to stderr).
 QString mediaFixturePath(MediaFixture fixture);
-
-// Content type to serve the fixture with.
-QByteArray mediaFixtureContentType(MediaFixture fixture);

@@ -1,0 +1,77 @@
+#include "heap/hugepageheap.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+// The restart is run in a copy of this binary ("--report"), which prints the tunables it started
+// with and those it leaves for the processes it starts.
+namespace {
+
+const char* const reportFlag = "--report";
+
+QByteArray tunables()
+{
+    const char* value = std::getenv("GLIBC_TUNABLES");
+    return value ? QByteArray(value) : QByteArray("unset");
+}
+
+// The last process prints: the tunables it started with (what glibc read), those it leaves, and
+// whether the restart's marker is still set.
+int report(char** argv)
+{
+    const QByteArray startedWith = tunables();
+    restartWithHugePageHeap(argv);
+    std::printf("%s\n%s\n%d\n", startedWith.constData(), tunables().constData(),
+                std::getenv("ONDRIL_TUNABLES_BEFORE_RESTART") != nullptr);
+    return 0;
+}
+
+struct Case
+{
+    const char* name;
+    const char* given; // nullptr: unset
+    const char* startedWith;
+    const char* leftForChildren;
+};
+
+TEST(HugePageHeap, RestartsOnceWithTheTunableAndLeavesChildrenTheEnvironmentAsGiven)
+{
+    const Case cases[] = {
+        {"unset", nullptr, "glibc.malloc.hugetlb=1", "unset"},
+        {"empty", "", "glibc.malloc.hugetlb=1", "unset"},
+        {"other tunables kept", "glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1",
+         "glibc.malloc.arena_max=2"},
+        {"set by hand: no restart", "glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},
+    };
+    for (const Case& c : cases) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"GLIBC_TUNABLES"_s);
+        if (c.given)
+            environment.insert(u"GLIBC_TUNABLES"_s, QString::fromUtf8(c.given));
+        QProcess copy;
+        copy.setProcessEnvironment(environment);
+        copy.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(reportFlag)});
+        ASSERT_TRUE(copy.waitForFinished(30000)) << c.name;
+        const QList<QByteArray> lines = copy.readAllStandardOutput().split('\n');
+        ASSERT_GE(lines.size(), 3) << c.name;
+        EXPECT_EQ(lines[0], c.startedWith) << c.name;
+        EXPECT_EQ(lines[1], c.leftForChildren) << c.name;
+        EXPECT_EQ(lines[2], "0") << c.name << ": the restart's own marker is left behind";
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], reportFlag) == 0)
+        return report(argv);
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
