@@ -30,7 +30,7 @@ int ProfilesModel::rowCount(const QModelIndex& parent) const
 
 QVariant ProfilesModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_profiles.size())
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const Profile& profile = m_profiles.at(index.row());
     switch (role) {
