@@ -2,6 +2,8 @@
 
 #include "data/playlistclient.h"
 
+#include <QVariant>
+
 using namespace Qt::StringLiterals;
 
 Playable Playable::liveChannel(const Channel& channel, const PlaylistClient& client, StreamFormat format,
@@ -76,6 +78,20 @@ Playable Playable::withUrl(const QUrl& url) const
     p.m_url = url;
     p.m_alternateUrl.reset();
     return p;
+}
+
+Playable Playable::withResumeFrom(std::chrono::milliseconds position) const
+{
+    Playable p = *this;
+    p.m_resumeFrom = position;
+    return p;
+}
+
+std::optional<Playable> Playable::fromVariant(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<Playable>())
+        return std::nullopt;
+    return *static_cast<const Playable*>(value.constData());
 }
 
 QString Playable::liveId(const QString& streamId)

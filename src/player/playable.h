@@ -9,6 +9,8 @@
 #include "data/models/streamformat.h"
 
 #include <QMap>
+#include <QMetaType>
+#include <QVariant>
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -36,6 +38,8 @@ public:
 
     // The same item on another address, with no alternate left to try.
     Playable withUrl(const QUrl& url) const;
+    // The same item starting at `position`.
+    Playable withResumeFrom(std::chrono::milliseconds position) const;
 
     // Identity keys, also used by user data for resume points and recently watched entries.
     static QString liveId(const QString& streamId);
@@ -58,6 +62,9 @@ public:
 
     bool operator==(const Playable&) const = default;
 
+    // The playable a QVariant holds, or none (there is no empty Playable to fall back on).
+    static std::optional<Playable> fromVariant(const QVariant& value);
+
 private:
     Playable() = default;
 
@@ -74,3 +81,6 @@ private:
     std::optional<Channel> m_channel;
     std::optional<QString> m_seriesId;
 };
+
+// Travels in a QVariant to the player screen; read it back with Playable::fromVariant.
+Q_DECLARE_METATYPE(Playable)

@@ -1,5 +1,8 @@
 #include "fakemediaengine.h"
 
+#include <QCoroTimer>
+#include <QPointer>
+
 using namespace Qt::StringLiterals;
 
 QStringList FakeMediaEngine::callsStartingWith(const QString& prefix) const
@@ -121,6 +124,12 @@ QCoro::Task<Result<void>> FakeMediaEngine::setSubtitleTrack(MediaTrack track)
 
 QCoro::Task<Result<void>> FakeMediaEngine::setEngineProperty(QString name, QString value)
 {
+    if (propertyDelay.count() > 0) {
+        QPointer<FakeMediaEngine> self(this);
+        co_await QCoro::sleepFor(propertyDelay);
+        if (!self)
+            co_return Err{engineFailure(u"the player was deleted"_s)};
+    }
     const Result<void> answered = answer(u"set "_s + name + u'=' + value);
     if (answered.isOk() && refused.contains(name))
         co_return Err{engineFailure(u"property unavailable"_s)};

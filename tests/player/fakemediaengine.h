@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QSet>
 #include <QStringList>
+#include <chrono>
 
 // A scripted media engine: every command is written to `calls` and answers at once; the test
 // moves its state and sends its events with the helpers below.
@@ -23,6 +24,9 @@ public:
     // Names whose reads and writes fail with "property unavailable".
     QSet<QString> refused;
     bool propertyAccess = true;
+    // How long property writes take to answer; zero answers at once. A slow engine lets a test
+    // overtake an open that is still setting its properties.
+    std::chrono::milliseconds propertyDelay{0};
 
     // The calls that start with `prefix`, e.g. "set " or "open ".
     QStringList callsStartingWith(const QString& prefix) const;

@@ -1,0 +1,212 @@
+#include "app/fullscreen.h"
+#include "app/screentest.h"
+#include "data/repo/catalogrepository.h"
+#include "data/repo/userdatarepository.h"
+#include "features/player/channelsequence.h"
+#include "features/player/playercontrolsmodel.h"
+#include "features/player/playerscreenmodel.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Ondril_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Ondril_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Ondril_FeaturesPlugin)
+Q_IMPORT_QML_PLUGIN(Ondril_PlayerPlugin)
+
+namespace {
+
+bool isDark(QRgb c)
+{
+    return qRed(c) < 24 && qGreen(c) < 24 && qBlue(c) < 24;
+}
+
+// The real application window under Xvfb with the player screen pushed over the root, playing the
+// fake panel's streams on real libmpv; each step is photographed to build/artifacts/screenshots.
+class PlayerVideoTest : public ScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() == u"offscreen"_s)
+            GTEST_SKIP() << "video needs a real display (Xvfb); offscreen Qt Quick draws no GL content";
+        ScreenTest::SetUp();
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        // Films long enough to hold a resumable point (past the first minute).
+        panel = FakePanel::start({.scenario = QJsonObject{{u"media"_s, QJsonObject{{u"film_s"_s, 150}}}}});
+        ASSERT_TRUE(panel);
+        Profile profile = xtreamProfile(u"a"_s, panel->baseUrl(), panel->username(), panel->password());
+        profile.format = StreamFormat::ts;
+        saveProfiles({profile}, u"a"_s);
+        launch(QLocale(QLocale::English), {1280, 720});
+        ASSERT_TRUE(spinUntil([&] { return app->session()->phase() == Session::Phase::ready; }, 20000));
+        Fullscreen::instance().attachWindow(view.get());
+        Fullscreen::instance().setWindowSwitch([](bool) { return QString(); });
+        listing = runTask(app->session()->catalog().channels()).value();
+    }
+
+    void TearDown() override
+    {
+        screen.reset();
+        ScreenTest::TearDown();
+    }
+
+    PlaylistClient& client() const { return app->session()->catalog().client(); }
+
+    Playable channelAt(int row) const
+    {
+        return Playable::liveChannel((*listing)[std::size_t(row)], client(), StreamFormat::ts);
+    }
+
+    Playable film() const
+    {
+        Movie m;
+        m.streamId = u"1000001"_s;
+        m.name = u"The Film"_s;
+        m.containerExtension = u"mp4"_s;
+        return Playable::movie(m, client());
+    }
+
+    // Pushes the player screen over the root, as the live and detail screens do.
+    void push(const Playable& playable, std::optional<ChannelSequence> channels = std::nullopt, int index = -1)
+    {
+        QQmlComponent component(view->engine(), QUrl(u"qrc:/Ondril/Features/player/PlayerScreen.qml"_s));
+        QVariantMap inputs{{u"playable"_s, QVariant::fromValue(playable)}, {u"channelIndex"_s, index}};
+        if (channels)
+            inputs.insert(u"channels"_s, QVariant::fromValue(*channels));
+        screen.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(inputs)));
+        ASSERT_TRUE(screen) << component.errorString().toStdString();
+        screen->setParentItem(view->contentItem());
+        screen->setSize(view->contentItem()->size());
+        screen->setZ(100);
+        screen->forceActiveFocus();
+        model = screen->property("model").value<PlayerScreenModel*>();
+        ASSERT_TRUE(model);
+        controls = find(u"playerControls"_s)->property("model").value<PlayerControlsModel*>();
+        ASSERT_TRUE(controls);
+    }
+
+    bool playing(int timeoutMs = 20000) const
+    {
+        return spinUntil(
+            [&] {
+                return model->controller()->phase() == PlaybackPhase::playing && model->controller()->position() > 0;
+            },
+            timeoutMs);
+    }
+
+    // Waits until the picture in the middle band (clear of the bars' shading and the transport
+    // buttons) is mostly not black, keeping the last grab.
+    bool videoShows(int timeoutMs = 10000)
+    {
+        return spinUntil(
+            [&] {
+                frame = view->grabWindow();
+                if (frame.isNull())
+                    return false;
+                int dark = 0;
+                int all = 0;
+                for (int y = int(0.3 * frame.height()); y < int(0.42 * frame.height()); y += 4)
+                    for (int x = int(0.05 * frame.width()); x < int(0.95 * frame.width()); x += 4, ++all)
+                        dark += isDark(frame.pixel(x, y));
+                return all > 0 && dark < all / 2;
+            },
+            timeoutMs);
+    }
+
+    void save(const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("ONDRIL_BUILD_DIR", u"."_s) + u"/artifacts/screenshots"_s;
+        QDir().mkpath(dir);
+        const QImage image = view->grabWindow();
+        EXPECT_TRUE(image.save(QDir(dir).filePath(name))) << name.toStdString();
+    }
+
+    void key(int k) { QTest::keyClick(view.get(), Qt::Key(k)); }
+
+    std::unique_ptr<FakePanel> panel;
+    SharedList<Channel> listing;
+    std::unique_ptr<QQuickItem> screen;
+    PlayerScreenModel* model = nullptr;
+    PlayerControlsModel* controls = nullptr;
+    QImage frame;
+};
+
+} // namespace
+
+TEST_F(PlayerVideoTest, ALiveChannelPlaysAndPageDownZapsToTheNext)
+{
+    push(channelAt(0), ChannelSequence(listing), 0);
+    ASSERT_TRUE(playing());
+    ASSERT_TRUE(videoShows()) << "the video area stays black";
+    EXPECT_TRUE(shows(u"liveBadge"_s));
+    EXPECT_FALSE(shows(u"seekRow"_s));
+    EXPECT_TRUE(shows(u"nextButton"_s));
+    EXPECT_TRUE(spinUntil([&] { return shows(u"onAirText"_s); }, 3000));
+    save(u"player-live.png"_s);
+
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(model->channelIndex(), 1);
+    EXPECT_EQ(textOf(u"playerTitle"_s), (*listing)[1].name);
+    ASSERT_TRUE(spinUntil([&] { return model->controller()->playable()->id() == channelAt(1).id(); }, 2000));
+    ASSERT_TRUE(playing());
+    ASSERT_TRUE(videoShows());
+    save(u"player-zapped.png"_s);
+
+    // The information panel with the engine's own figures.
+    click(u"infoButton"_s);
+    ASSERT_TRUE(spinUntil([&] { return controls->hasStats() && shows(u"infoPanel"_s); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return textOf(u"info_player.resolution"_s) == u"426x240"_s; }, 5000));
+    EXPECT_EQ(textOf(u"info_player.codec"_s), u"h264"_s);
+    save(u"player-info.png"_s);
+    click(u"infoButton"_s);
+
+    // The options menu of a live channel: no speeds.
+    click(u"optionsButton"_s);
+    ASSERT_TRUE(spinUntil([&] { return shows(u"optionsMenu"_s); }, 3000));
+    QTest::qWait(300); // the pop-up's opening transition
+    EXPECT_FALSE(find(u"menu_speed_13"_s));
+    save(u"player-options.png"_s);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return !shows(u"optionsMenu"_s); }, 3000));
+
+    // Escape leaves full screen first, then asks to leave the player.
+    QSignalSpy leaving(screen.get(), SIGNAL(closeRequested()));
+    screen->forceActiveFocus();
+    key(Qt::Key_F11);
+    ASSERT_TRUE(Fullscreen::instance().isOn());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(Fullscreen::instance().isOn());
+    EXPECT_EQ(leaving.size(), 0);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(leaving.size(), 1);
+    Fullscreen::instance().set(true);
+    screen.reset();
+    EXPECT_FALSE(Fullscreen::instance().isOn());
+}
+
+TEST_F(PlayerVideoTest, AFilmStartsAtItsStoredPointWithItsSeekBarAndAudioTracks)
+{
+    app->session()->userData().saveResume(film().id(), u"The Film"_s, 90000ms, 150000ms);
+    push(film());
+    ASSERT_TRUE(playing());
+    ASSERT_TRUE(spinUntil([&] { return model->controller()->position() >= 90000; }, 10000));
+    EXPECT_LT(model->controller()->position(), 100000);
+    ASSERT_TRUE(videoShows());
+    EXPECT_TRUE(shows(u"seekRow"_s));
+    EXPECT_TRUE(shows(u"forward10Button"_s));
+    EXPECT_FALSE(shows(u"liveBadge"_s));
+    EXPECT_FALSE(shows(u"favouriteButton"_s));
+    EXPECT_EQ(textOf(u"durationText"_s), u"02:30"_s);
+
+    // Two audio tracks and one subtitle track: only the audio section.
+    ASSERT_TRUE(spinUntil([&] { return controls->hasTrackMenu(); }, 5000));
+    EXPECT_TRUE(controls->showsAudioTracks());
+    EXPECT_FALSE(controls->showsSubtitleTracks());
+    EXPECT_TRUE(shows(u"tracksButton"_s));
+    save(u"player-film.png"_s);
+}
