@@ -43,7 +43,7 @@ protected:
         profile.format = StreamFormat::ts;
         saveProfiles({profile}, u"a"_s);
         launch(QLocale(QLocale::English), {1280, 720});
-        ASSERT_TRUE(spinUntil([&] { return app->session()->phase() == Session::Phase::ready; }, 20000));
+        ASSERT_TRUE(spinUntil([&] { return app->session()->phase() == Session::Phase::Ready; }, 20000));
         Fullscreen::instance().attachWindow(view.get());
         Fullscreen::instance().setWindowSwitch([](bool) { return QString(); });
         listing = runTask(app->session()->catalog().channels()).value();

@@ -56,7 +56,7 @@ protected:
         }
         session = std::make_unique<Session>(options);
         runTask(session->start());
-        ASSERT_EQ(session->phase(), Session::Phase::ready);
+        ASSERT_EQ(session->phase(), Session::Phase::Ready);
         PlayerScreenModel::setEngineSetupForTests(PlayerScreenModel::EngineSetup{
             [this] {
                 auto* engine = new FakeMediaEngine;

@@ -89,7 +89,7 @@ void PlayerScreenModel::setFullscreen(QObject* fullscreen)
 
 bool PlayerScreenModel::isReady() const
 {
-    return m_session && m_session->phase() == Session::Phase::ready;
+    return m_session && m_session->phase() == Session::Phase::Ready;
 }
 
 UserDataRepository* PlayerScreenModel::userData() const
