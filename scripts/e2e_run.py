@@ -21,7 +21,11 @@ import tempfile
 import time
 import urllib.request
 
+import e2e_shell
+
 WIDTH, HEIGHT = 1280, 800
+# Room for the widest window a step sets (the shell's 1400 by 900); screenshots take the window.
+SCREEN = (1400, 900)
 WINDOW_TITLE = "Talvero Ondril"
 # Sign-ins answer after a moment so the busy form and the connecting page stay long enough to be
 # photographed; the delay is the panel's, so the checks never depend on it.
@@ -43,6 +47,7 @@ class Run:
         self.panel = None
         self.base = None
         self.app = None
+        self.window = None
         self.app_log = None
         self.shot_no = 0
         self.step = "start"
@@ -73,7 +78,7 @@ class Run:
 
     def start_xvfb(self):
         read_fd, write_fd = os.pipe()
-        self.spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
+        self.spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
                     "-nolisten", "tcp", "-noreset"], pass_fds=[write_fd], stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
         os.close(write_fd)
@@ -198,6 +203,7 @@ class Run:
         if code != 0:
             raise StepFailed(f"the application quit with code {code}")
         self.app = None
+        self.window = None
 
     def collect_warnings(self):
         """Keeps the QML warnings of the last run (binding loops, missing types) for the summary."""
@@ -265,7 +271,8 @@ class Run:
     def shot(self, name):
         self.shot_no += 1
         path = os.path.join(self.shots, f"e2e-{self.shot_no:02d}-{name}.png")
-        subprocess.run(["import", "-window", "root", path], env=self.xenv(), check=True,
+        target = str(self.window) if self.window else "root"
+        subprocess.run(["import", "-window", target, path], env=self.xenv(), check=True,
                        capture_output=True)
         return path
 
@@ -497,6 +504,8 @@ def scenario(run):
     expect(run.settle() != failure_view, "Space on Playlists did not open the playlists screen")
     run.shot("playlists-screen-ar")
     run.close_app()
+
+    e2e_shell.shell(run)
 
 
 def main():

@@ -50,6 +50,9 @@ StackView {
     Component.onCompleted: {
         Navigator.registerPage(Navigator.Playlists, playlistsPage)
         Navigator.registerPage(Navigator.PlaylistForm, playlistFormPage)
+        Navigator.registerPage(Navigator.Viewers, viewersPage)
+        Navigator.registerPage(Navigator.Parental, parentalPage)
+        Navigator.registerPage(Navigator.LockedCategories, lockedCategoriesPage)
     }
     Component.onDestruction: Navigator.closeAll()
 
@@ -60,6 +63,18 @@ StackView {
     Component {
         id: playlistFormPage
         PlaylistFormScreen {}
+    }
+    Component {
+        id: viewersPage
+        ViewersScreen {}
+    }
+    Component {
+        id: parentalPage
+        ParentalScreen {}
+    }
+    Component {
+        id: lockedCategoriesPage
+        LockedCategoriesScreen {}
     }
 
     initialItem: Rectangle {
@@ -121,18 +136,11 @@ StackView {
             onSecondary: Navigator.open(Navigator.Playlists, { session: stack.session })
         }
     }
-    // Stands in for the home screen until it exists.
     Component {
         id: ready
-        Item {
-            objectName: "temporaryHome"
-            Label {
-                objectName: "readyProfileName"
-                anchors.centerIn: parent
-                text: App.profileName
-                color: Theme.foreground
-                font.pixelSize: 24
-            }
+        HomeScreen {
+            focus: true
+            session: stack.session
         }
     }
 }

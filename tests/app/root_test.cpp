@@ -104,9 +104,10 @@ TEST_F(RootTest, ReadyShowsThePlaylistNameAndTheLookFollowsTheSettings)
     ASSERT_TRUE(panel);
     saveProfiles({xtreamProfile(u"a"_s, panel->baseUrl(), panel->username(), panel->password())}, u"a"_s);
     launch();
-    ASSERT_TRUE(waitFor(u"temporaryHome"_s, 30000));
-    EXPECT_EQ(textOf(u"readyProfileName"_s), u"Playlist a"_s);
-    EXPECT_EQ(shownViews, (QStringList{u"startingView"_s, u"connectingView"_s, u"temporaryHome"_s}));
+    ASSERT_TRUE(waitFor(u"homeScreen"_s, 30000));
+    ASSERT_TRUE(waitFor(u"placeholder_0"_s));
+    EXPECT_EQ(textOf(u"railPlaylistName"_s), u"Playlist a"_s);
+    EXPECT_EQ(shownViews, (QStringList{u"startingView"_s, u"connectingView"_s, u"homeScreen"_s}));
     EXPECT_EQ(app->connectingName(), u"Playlist a"_s);
 
     QQuickItem* frame = view->rootObject();

@@ -1,0 +1,145 @@
+#include "core/failures.h"
+#include "data/repo/catalogloadprogress.h"
+#include "state/loadable.h"
+#include "ui/dialogrequest.h"
+#include "widgettest.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <deque>
+
+Q_IMPORT_QML_PLUGIN(Ondril_UiPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Each load waits until the test answers it: a number is the value, nothing is a failure.
+class LoadableViewTest : public WidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        load(R"(Item {
+            property Loadable source: null
+            property var progressValue: null
+            LoadableView {
+                anchors.fill: parent
+                loadable: parent.source
+                progress: parent.progressValue
+                waitingText: "Loading channels"
+                content: Component { Label { objectName: "content"; text: "the list" } }
+            }
+        })");
+        root->setProperty("source", QVariant::fromValue<LoadableBase*>(&loadable));
+    }
+
+    void answer(const QVariant& value)
+    {
+        ASSERT_FALSE(pending.empty());
+        pending.front()->finish(value);
+        pending.pop_front();
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+    }
+    void setProgress(const CatalogLoadProgress& progress)
+    {
+        root->setProperty("progressValue", QVariant::fromValue(progress));
+    }
+    // Which of the four the view shows.
+    QString shown() const
+    {
+        QStringList out;
+        if (shows(u"loadableWaiting"_s))
+            out << u"waiting"_s;
+        if (shows(u"content"_s))
+            out << u"content"_s;
+        if (shows(u"loadableFailure"_s))
+            out << u"failure"_s;
+        return out.join(u'+');
+    }
+    QString caption() const { return valueOf(u"loadingLabel"_s, "text").toString(); }
+
+    std::deque<std::unique_ptr<DialogRequest>> pending;
+    Loadable<int> loadable{[this](bool) -> QCoro::Task<Result<int>> {
+        pending.push_back(std::make_unique<DialogRequest>());
+        auto waiting = pending.back()->run();
+        const QVariant value = co_await std::move(waiting);
+        if (!value.isValid())
+            co_return Err{Failures::network()};
+        co_return value.toInt();
+    }};
+};
+
+} // namespace
+
+TEST_F(LoadableViewTest, BeforeTheFirstLoadARingWithoutText)
+{
+    EXPECT_EQ(shown(), u"waiting"_s);
+    EXPECT_EQ(caption(), QString());
+}
+
+TEST_F(LoadableViewTest, AFailedFirstLoadShowsTheFailureAndItsRetryTheProgressAgain)
+{
+    loadable.reload();
+    EXPECT_EQ(shown(), u"waiting"_s);
+    EXPECT_EQ(caption(), u"Loading channels"_s);
+    answer({});
+    ASSERT_TRUE(spinUntil([&] { return shown() == u"failure"_s; }));
+
+    click(u"retryButton"_s);
+    EXPECT_TRUE(spinUntil([&] { return shown() == u"waiting"_s; }));
+    answer(5);
+    EXPECT_TRUE(spinUntil([&] { return shown() == u"content"_s; }));
+}
+
+TEST_F(LoadableViewTest, ARefreshKeepsTheContentAlsoWhenItFails)
+{
+    loadable.reload();
+    answer(1);
+    ASSERT_TRUE(spinUntil([&] { return shown() == u"content"_s; }));
+    QQuickItem* content = find(u"content"_s);
+
+    loadable.reload(true);
+    EXPECT_EQ(shown(), u"content"_s);
+    answer({});
+    QTest::qWait(20);
+    EXPECT_TRUE(loadable.failure());
+    EXPECT_EQ(shown(), u"content"_s);
+    EXPECT_EQ(find(u"content"_s), content) << "the content was built again";
+}
+
+TEST_F(LoadableViewTest, TheCaptionFollowsTheCatalogsProgress)
+{
+    loadable.reload();
+    struct Case
+    {
+        const char* name;
+        CatalogLoadProgress progress;
+        QString caption;
+        double fraction;
+    };
+    const QList<Case> cases{
+        {"download of known size", CatalogLoadProgress::download(3 * 1024 * 1024, 12 * 1024 * 1024),
+         u"Downloading… 3.0 MB"_s, 0.25},
+        {"download of unknown size", CatalogLoadProgress::download(512 * 1024, std::nullopt),
+         u"Downloading… 0.5 MB"_s, -1},
+        {"2000 items read", CatalogLoadProgress::parsing(2000), u"Reading 2000 items…"_s, -1},
+        {"parsing, nothing read yet", CatalogLoadProgress::parsing(0), u"Loading channels"_s, -1},
+    };
+    for (const Case& c : cases) {
+        setProgress(c.progress);
+        EXPECT_EQ(caption(), c.caption) << c.name;
+        EXPECT_DOUBLE_EQ(valueOf(u"loadableWaiting"_s, "fraction").toDouble(), c.fraction) << c.name;
+    }
+    root->setProperty("progressValue", QVariant());
+    EXPECT_EQ(caption(), u"Loading channels"_s);
+}
+
+TEST_F(LoadableViewTest, AnAnswerAfterDisposeChangesNothing)
+{
+    loadable.reload();
+    loadable.dispose();
+    answer(3);
+    QTest::qWait(20);
+    EXPECT_EQ(shown(), u"waiting"_s);
+}
