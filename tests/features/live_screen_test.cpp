@@ -16,9 +16,12 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
 #include "ui/navigator.h"
+
+Q_IMPORT_QML_PLUGIN(Ondril_UiPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +58,12 @@ protected:
         session = std::make_unique<Session>(options);
         runTask(session->start());
         ASSERT_EQ(session->phase(), Session::Phase::Ready);
+
+        // The navigator is a singleton of the Ondril.Ui module: the engine registers it on first import.
+        engine.addImportPath(u"qrc:/"_s);
+        QQmlComponent imports(&engine);
+        imports.setData("import QtQml\nimport Ondril.Ui\nQtObject {}", QUrl(u"qrc:/test/Imports.qml"_s));
+        delete imports.create();
 
         model = new LiveScreenModel;
         engine.setObjectOwnership(model, QQmlEngine::CppOwnership);
@@ -169,8 +178,9 @@ TEST_F(LiveScreenTest, PlayingHandsThePlayerTheVisibleListAndTheIndex)
     EXPECT_EQ(inputs[u"channelIndex"_s].toInt(), 2);
     EXPECT_EQ(channels->at(2).streamId, chosen);
     EXPECT_TRUE(channels->sharesRecordsWith(model->channels()->view().list()));
-    const Playable playable = inputs[u"playable"_s].value<Playable>();
-    EXPECT_EQ(playable.id(), Playable::liveId(chosen));
+    const QVariant given = inputs[u"playable"_s];
+    ASSERT_EQ(given.metaType(), QMetaType::fromType<Playable>());
+    EXPECT_EQ(static_cast<const Playable*>(given.constData())->id(), Playable::liveId(chosen));
     EXPECT_EQ(session->userData().recentChannelIds().value(0), chosen);
 
     // Recently watched now lists it.
