@@ -76,14 +76,29 @@ TEST_F(LiveQmlTest, FilterSheetShowsLiveSectionsAndTheBadgeCounts)
     EXPECT_TRUE(waitFor(u"filterBadge"_s));
 }
 
-TEST_F(LiveQmlTest, GuideButtonOpensTheSheetScrolledToNow)
+TEST_F(LiveQmlTest, GuideSheetOpensScrolledToNow)
 {
     showLive({1000, 800});
-    click(u"guideButton"_s);
+    ChannelListModel* channels = model()->channels();
+    int row = -1;
+    for (int r = 0; r < channels->rowCount() && row < 0; ++r) {
+        const Channel* c = channels->channelAt(r);
+        if (c->hasArchive && c->epgChannelId && !c->epgChannelId->isEmpty())
+            row = r;
+    }
+    ASSERT_GE(row, 0);
+    QMetaObject::invokeMethod(root, "openGuide", Q_ARG(QVariant, row));
     ASSERT_TRUE(spinUntil([&] { return shows(u"guideList"_s) || shows(u"guideFailure"_s); }, 15000));
     ASSERT_TRUE(shows(u"guideList"_s));
     EXPECT_TRUE(spinUntil([&] { return shows(u"guideOnAir"_s); }));
     EXPECT_TRUE(shows(u"watchLive"_s));
+    EXPECT_TRUE(shows(u"catchupButton"_s) || find(u"guideCatchup"_s));
+    // The row on air is in view.
+    QQuickItem* list = find(u"guideList"_s);
+    QQuickItem* onAir = find(u"guideOnAir"_s);
+    const QPointF at = onAir->mapToItem(list, QPointF(0, 0));
+    EXPECT_GE(at.y(), 0);
+    EXPECT_LT(at.y(), list->height());
 }
 
 } // namespace

@@ -271,7 +271,6 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     text: controls.positionText
                     color: "white"
-                    font.features: { "tnum": 1 }
                 }
                 Slider {
                     id: seekSlider
