@@ -53,6 +53,7 @@ StackView {
         Navigator.registerPage(Navigator.Viewers, viewersPage)
         Navigator.registerPage(Navigator.Parental, parentalPage)
         Navigator.registerPage(Navigator.LockedCategories, lockedCategoriesPage)
+        Navigator.registerPage(Navigator.Player, playerPage)
     }
     Component.onDestruction: Navigator.closeAll()
 
@@ -75,6 +76,10 @@ StackView {
     Component {
         id: lockedCategoriesPage
         LockedCategoriesScreen {}
+    }
+    Component {
+        id: playerPage
+        PlayerScreen { onCloseRequested: Navigator.back() }
     }
 
     initialItem: Rectangle {

@@ -5,7 +5,7 @@
 
 using namespace Qt::StringLiterals;
 
-FilterSheetModel::FilterSheetModel(const CatalogFilter& filter, QList<LanguageChoice> choices, Sections sections,
+FilterSheetModel::FilterSheetModel(const CatalogFilter& filter, QList<LanguageTagCount> choices, Sections sections,
                                    int currentYear, QObject* parent)
     : QObject(parent), m_filter(filter), m_choices(std::move(choices)), m_currentYear(currentYear),
       m_showRating(sections.rating), m_showYear(sections.year), m_showArchive(sections.archive),
@@ -24,7 +24,7 @@ void FilterSheetModel::update(const CatalogFilter& filter)
 QVariantList FilterSheetModel::languageList() const
 {
     QVariantList list;
-    for (const LanguageChoice& choice : m_choices)
+    for (const LanguageTagCount& choice : m_choices)
         list.append(QVariantMap{{u"tag"_s, choice.tag},
                                 {u"label"_s, choice.tag + u"  "_s + QString::number(choice.count)},
                                 {u"on"_s, m_filter.languages.contains(choice.tag)}});

@@ -47,7 +47,7 @@ public:
         bool quality = false;
     };
 
-    FilterSheetModel(const CatalogFilter& filter, QList<LanguageChoice> choices, Sections sections,
+    FilterSheetModel(const CatalogFilter& filter, QList<LanguageTagCount> choices, Sections sections,
                      int currentYear, QObject* parent = nullptr);
 
     // The filter made of the current values.
@@ -86,7 +86,7 @@ private:
     void update(const CatalogFilter& filter);
 
     CatalogFilter m_filter;
-    QList<LanguageChoice> m_choices;
+    QList<LanguageTagCount> m_choices;
     int m_currentYear;
     bool m_showRating;
     bool m_showYear;

@@ -302,7 +302,7 @@ QCoro::Task<void> LiveScreenModel::watchLiveAsync(GuideSheetModel* sheet)
 
 FilterSheetModel* LiveScreenModel::openFilter()
 {
-    QList<LanguageChoice> languages;
+    QList<LanguageTagCount> languages;
     if (m_live.list())
         languages = TitleTags::languagesOf(*m_live.list());
     FilterSheetModel::Sections sections;

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ondril.Ui
+import Ondril.Features
 
 // A round icon button over the video with a tooltip. It never takes the keyboard focus, so every
 // key reaches the player controls.

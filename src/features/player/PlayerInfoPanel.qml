@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ondril.Ui
+import Ondril.Features
 
 // The playback information panel: one line per figure of the latest statistics reading, or a note
 // while there is none yet, and the amber software-decoding note when the device struggles.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ondril.Ui
+import Ondril.Features
 
 // A pop-up list of headings, dividers and tickable items as the controls model describes them;
 // choosing an item reports its action and value and closes the list.

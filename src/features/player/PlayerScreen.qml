@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ondril.Ui
+import Ondril.Features
 import Ondril.Player
 import Ondril.App
 

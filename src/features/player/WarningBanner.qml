@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ondril.Ui
+import Ondril.Features
 
 // The amber warning over the video with a close button; a tap on the banner itself does nothing.
 Rectangle {
