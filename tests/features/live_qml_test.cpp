@@ -1,4 +1,5 @@
 #include "features/live/livescreenmodel.h"
+#include "data/repo/userdatarepository.h"
 #include "shelltest.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -33,6 +34,12 @@ TEST_F(LiveQmlTest, WideWindowListsCategoriesBesideRowsWithNowLines)
     // Drawn rows ask for their guides; the now lines fill in.
     EXPECT_TRUE(spinUntil([&] { return shows(u"nowTitle"_s); }));
     EXPECT_FALSE(textOf(u"nowTitle"_s).isEmpty());
+
+    // The heart takes its own click; the row does not play.
+    click(u"favouriteButton"_s);
+    ASSERT_TRUE(spinUntil([&] { return !session->userData().favourites(MediaKind::live).isEmpty(); }));
+    EXPECT_TRUE(session->userData().recentChannelIds().isEmpty());
+    session->userData().toggleFavourite(MediaKind::live, session->userData().favourites(MediaKind::live).first());
 
     click(u"category___favourites__"_s);
     ASSERT_TRUE(waitFor(u"liveEmpty"_s));

@@ -54,13 +54,13 @@ FocusableItem {
             Layout.fillWidth: true
             Layout.leftMargin: 4
             spacing: 4
-            RowLayout {
+            Item {
                 Layout.fillWidth: true
-                spacing: 6
+                Layout.preferredHeight: nameLabel.implicitHeight
                 Label {
+                    id: nameLabel
                     objectName: "channelName"
-                    Layout.fillWidth: hasArchiveIcon.visible ? false : true
-                    Layout.maximumWidth: parent.width - (hasArchiveIcon.visible ? 22 : 0)
+                    width: Math.min(implicitWidth, parent.width - (hasArchiveIcon.visible ? 22 : 0))
                     text: row.name
                     font.weight: Font.DemiBold
                     font.pixelSize: 15
@@ -71,18 +71,32 @@ FocusableItem {
                 Icon {
                     id: hasArchiveIcon
                     objectName: "catchupMark"
+                    x: nameLabel.width + 6
+                    anchors.verticalCenter: nameLabel.verticalCenter
                     visible: row.hasArchive
                     name: "history"
                     size: 16
                     color: Theme.muted
                 }
-                Item { Layout.fillWidth: hasArchiveIcon.visible }
             }
             NowLine {
                 Layout.fillWidth: true
                 programme: row.guides ? (row.guides.revision, row.guides.nowFor(row.itemId)) : null
             }
         }
+        // Room for the buttons, which sit above the row's own press area.
+        Item { Layout.preferredWidth: actions.width }
+    }
+
+    // Children of the row itself, not of its content: the content lies under the row's press area,
+    // which would take their clicks.
+    Row {
+        id: actions
+        parent: row
+        z: 2
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
         ToolButton {
             objectName: "favouriteButton"
             focusPolicy: Qt.NoFocus
