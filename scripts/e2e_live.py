@@ -87,9 +87,10 @@ def live(run):
     wait_video(run, "the live stream")
     shot(run, "player-live")
     first = live_streams(run, before)[-1]
-    run.keys("Next")
+    # The next-channel button in the middle of the controls (Page Down does the same).
+    click(run, 1400 // 2 + 73, 900 // 2)
     run.wait_for(lambda: live_streams(run, before) and live_streams(run, before)[-1] != first, 15,
-                 "Page Down did not change the channel")
+                 "the next-channel button did not change the channel")
     wait_video(run, "the next channel")
     shot(run, "player-zapped")
     run.keys("Escape")
