@@ -152,6 +152,36 @@ TEST_F(LiveChannelsTest, FilterKeepsTheSortedOrder)
     EXPECT_EQ(visible(s), (QStringList{u"4"_s, u"2"_s, u"3"_s}));
 }
 
+TEST_F(LiveChannelsTest, FilterAnswersAsTheCatalogFilterDoes)
+{
+    // The list keeps its own copy of what the filter reads; it must agree with CatalogFilter::allows.
+    const QStringList names{u"EN - News HD"_s, u"FR| Sport ᶠᴴᴰ"_s,   u"DE: Kino SD"_s,    u"UK| Film 4K"_s,
+                            u"News"_s,         u"EN - Docs (1999)"_s, u"4K-FR - Nature"_s, u"USA: Talk 720p"_s};
+    auto list = std::make_shared<RecordList<Channel>>();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        list->push_back(channel(QString::number(i), names[i], i + 1, u"news"_s, i % 2 == 0));
+    live.setList(list);
+    std::vector<CatalogFilter> filters(6);
+    filters[0].languages = {u"EN"_s, u"FR"_s};
+    filters[1].only4k = true;
+    filters[2].minQuality = ChannelQuality::fullHd;
+    filters[3].onlyArchive = true;
+    filters[3].languages = {u"FR"_s};
+    filters[4].yearFrom = 1990;
+    filters[5].minQuality = ChannelQuality::sd;
+    filters[5].only4k = true;
+    for (std::size_t f = 0; f < filters.size(); ++f) {
+        SCOPED_TRACE(f);
+        LiveSelection s = all();
+        s.filter = filters[f];
+        QStringList expected;
+        for (int i : {0, 1, 2, 3, 4, 5, 6, 7})
+            if (filters[f].allows((*list)[std::size_t(i)]))
+                expected.append(QString::number(i));
+        EXPECT_EQ(visible(s), expected);
+    }
+}
+
 TEST_F(LiveChannelsTest, NoListingShowsNothing)
 {
     EXPECT_TRUE(live.visible(all())->empty());
