@@ -21,6 +21,7 @@ import tempfile
 import time
 import urllib.request
 
+import e2e_live
 import e2e_shell
 
 WIDTH, HEIGHT = 1280, 800
@@ -506,6 +507,7 @@ def scenario(run):
     run.close_app()
 
     e2e_shell.shell(run)
+    e2e_live.live(run)
 
 
 def main():

@@ -132,7 +132,7 @@ TitleTags TitleTags::of(QStringView title)
     return tags;
 }
 
-QList<LanguageChoice> TitleTags::languagesIn(const QStringList& titles)
+QList<LanguageTagCount> TitleTags::languagesIn(const QStringList& titles)
 {
     QHash<QString, int> counts;
     for (const QString& title : titles)
@@ -140,14 +140,14 @@ QList<LanguageChoice> TitleTags::languagesIn(const QStringList& titles)
     return choicesFrom(counts);
 }
 
-QList<LanguageChoice> TitleTags::choicesFrom(const QHash<QString, int>& counts)
+QList<LanguageTagCount> TitleTags::choicesFrom(const QHash<QString, int>& counts)
 {
-    QList<LanguageChoice> choices;
+    QList<LanguageTagCount> choices;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         if (it.value() >= minimumTitles)
             choices.append({it.key(), it.value()});
     }
-    std::sort(choices.begin(), choices.end(), [](const LanguageChoice& a, const LanguageChoice& b) {
+    std::sort(choices.begin(), choices.end(), [](const LanguageTagCount& a, const LanguageTagCount& b) {
         return a.count != b.count ? a.count > b.count : a.tag < b.tag;
     });
     if (choices.size() > maximumChoices)

@@ -7,13 +7,15 @@
 #include <QStringView>
 #include <optional>
 
-// One language a list can be narrowed to: a title prefix and how many titles carry it.
-struct LanguageChoice
+// One language a list can be narrowed to: a title prefix and how many titles carry it. Not named
+// LanguageChoice: the interface-language picker owns that name, and two types of one name in one
+// program break each other.
+struct LanguageTagCount
 {
     QString tag;
     int count = 0;
 
-    bool operator==(const LanguageChoice&) const = default;
+    bool operator==(const LanguageTagCount&) const = default;
 };
 
 // What providers put into titles instead of fields: a language or country prefix ("EN - News"), a year in
@@ -34,10 +36,10 @@ struct TitleTags
 
     // Prefixes worth offering as language choices: seen in at least 5 titles, most frequent first, equal
     // counts by tag, at most 40.
-    static QList<LanguageChoice> languagesIn(const QStringList& titles);
+    static QList<LanguageTagCount> languagesIn(const QStringList& titles);
     // The same over records that keep their tags (Channel, Movie, Series), so no title is scanned twice.
     template <class Records>
-    static QList<LanguageChoice> languagesOf(const Records& records)
+    static QList<LanguageTagCount> languagesOf(const Records& records)
     {
         QHash<QString, int> counts;
         for (const auto& record : records)
@@ -53,5 +55,5 @@ private:
         if (tags.prefix)
             ++counts[*tags.prefix];
     }
-    static QList<LanguageChoice> choicesFrom(const QHash<QString, int>& counts);
+    static QList<LanguageTagCount> choicesFrom(const QHash<QString, int>& counts);
 };

@@ -13,7 +13,8 @@ FocusScope {
     required property Session session
 
     // The screen of each section by index; until a section's screen exists, a placeholder.
-    property var screens: [null, null, null, null, null]
+    property var screens: [null, liveSection, null, null, null]
+    Component { id: liveSection; LiveScreen { session: shell.session } }
 
     readonly property HomeShellModel model: HomeShellModel {
         session: shell.session

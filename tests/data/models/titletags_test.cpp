@@ -138,7 +138,7 @@ TEST(TitleTags, LanguageChoices)
         titles << u"DE| Film %1"_s.arg(i);
     titles << u"No prefix"_s;
     EXPECT_EQ(TitleTags::languagesIn(titles),
-              (QList<LanguageChoice>{{u"DE"_s, 10}, {u"FR"_s, 10}}));
+              (QList<LanguageTagCount>{{u"DE"_s, 10}, {u"FR"_s, 10}}));
 
     QStringList many;
     for (int code = 0; code < 45; ++code) {
@@ -148,7 +148,7 @@ TEST(TitleTags, LanguageChoices)
     }
     const auto choices = TitleTags::languagesIn(many);
     ASSERT_EQ(choices.size(), 40);
-    EXPECT_EQ(choices.first(), (LanguageChoice{u"BS"_s, 49}));
+    EXPECT_EQ(choices.first(), (LanguageTagCount{u"BS"_s, 49}));
     EXPECT_EQ(choices.last().count, 10);
 }
 

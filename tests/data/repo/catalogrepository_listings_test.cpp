@@ -174,6 +174,8 @@ TEST_F(CatalogRepoTest, TwoRequestsOnFirstLaunchShareOneDownload)
     EXPECT_EQ(*valueOf(*a), *valueOf(*b));
     EXPECT_EQ(valueOf(*a)->size(), 3000u);
     EXPECT_EQ(listingRequests(), 1);
+    // The compact copy is written in the background; let it finish before the test ends.
+    ASSERT_TRUE(spinUntil([] { return compacted(u"live_all"_s); }));
 }
 
 TEST_F(CatalogRepoTest, AnUnreadableCacheFileFailsOneRequest)
@@ -276,6 +278,7 @@ TEST_F(CatalogRepoTest, ProgressFollowsTheDownloadThenEvery2000Records)
     EXPECT_EQ(items, (std::vector<qint64>{2000, 4000}));
     EXPECT_EQ(lastReceived, panel->apiRequests(u"get_live_streams"_s).first()[u"bytes"_s].toInteger());
     EXPECT_EQ(repository->progress(), std::nullopt);
+    ASSERT_TRUE(spinUntil([] { return compacted(u"live_all"_s); }));
 }
 
 TEST_F(CatalogRepoTest, DisposeStopsARunningParseWithoutACompactCopy)
