@@ -23,10 +23,12 @@ Item {
         id: list
         objectName: pane.horizontal ? "categoryChips" : "categoryList"
         anchors.fill: parent
+        // The strip starts at the page's 16 px edge; list margins would be scrolled away as soon as
+        // the view brings its current chip into view.
         anchors.margins: pane.horizontal ? 0 : 8
+        anchors.leftMargin: pane.horizontal ? 16 : 8
+        anchors.rightMargin: pane.horizontal ? 16 : 8
         orientation: pane.horizontal ? ListView.Horizontal : ListView.Vertical
-        leftMargin: pane.horizontal ? 12 : 0
-        rightMargin: pane.horizontal ? 12 : 0
         spacing: pane.horizontal ? 8 : 2
         clip: true
         model: pane.categories
