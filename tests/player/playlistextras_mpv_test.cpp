@@ -87,7 +87,7 @@ TEST_F(PlaylistExtrasMpvTest, M3uChannelPlaysOnlyWithTheHeadersItsEntryCarries)
 
     panel->resetLog();
     runTask(controller->load(Playable::liveChannel(playlist.channels[1], client, StreamFormat::ts)));
-    ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlaybackPhase::playing; }, 15000))
+    ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlaybackPhase::Playing; }, 15000))
         << int(controller->phase());
     const QJsonArray live = requestsTo(u"/live/"_s);
     ASSERT_FALSE(live.isEmpty());
@@ -140,7 +140,7 @@ TEST_F(PlaylistExtrasMpvTest, XtreamCatchupStartsInThePanelsZoneAndFallsBackToTh
     panel->setFaults(QJsonArray{QJsonObject{{u"path"_s, u"/streaming/timeshift.php"_s}, {u"status"_s, 404}}});
     panel->resetLog();
     runTask(controller->load(Playable::catchup(channel, programme, client)));
-    ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlaybackPhase::playing; }, 20000))
+    ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlaybackPhase::Playing; }, 20000))
         << int(controller->phase());
 
     const QJsonArray queryForm = requestsTo(u"/streaming/timeshift.php"_s);
