@@ -150,21 +150,21 @@ TEST_F(HomeShellTest, ASectionKeepsItsStateWhileAnotherIsShown)
 {
     connect();
     show("HomeScreen {}", {900, 700});
-    click(u"rail_1"_s);
-    ASSERT_TRUE(waitFor(u"placeholder_1"_s));
-    QQuickItem* live = find(u"section_1"_s)->property("item").value<QQuickItem*>();
-    ASSERT_TRUE(live);
-    live->setProperty("probe", 42);
+    click(u"rail_2"_s);
+    ASSERT_TRUE(waitFor(u"placeholder_2"_s));
+    QQuickItem* movies = find(u"section_2"_s)->property("item").value<QQuickItem*>();
+    ASSERT_TRUE(movies);
+    movies->setProperty("probe", 42);
 
     click(u"rail_0"_s);
     ASSERT_TRUE(waitFor(u"placeholder_0"_s));
-    EXPECT_FALSE(shows(u"placeholder_1"_s));
-    click(u"rail_1"_s);
-    ASSERT_TRUE(waitFor(u"placeholder_1"_s));
-    EXPECT_EQ(find(u"section_1"_s)->property("item").value<QQuickItem*>(), live);
-    EXPECT_EQ(live->property("probe").toInt(), 42);
+    EXPECT_FALSE(shows(u"placeholder_2"_s));
+    click(u"rail_2"_s);
+    ASSERT_TRUE(waitFor(u"placeholder_2"_s));
+    EXPECT_EQ(find(u"section_2"_s)->property("item").value<QQuickItem*>(), movies);
+    EXPECT_EQ(movies->property("probe").toInt(), 42);
     // Never chosen, never built.
-    EXPECT_FALSE(find(u"section_2"_s)->property("item").value<QQuickItem*>());
+    EXPECT_FALSE(find(u"section_3"_s)->property("item").value<QQuickItem*>());
 }
 
 TEST_F(HomeShellTest, ArrowKeysMoveAlongTheRailAndABackRequestComesHome)
