@@ -87,8 +87,8 @@ def live(run):
     wait_video(run, "the live stream")
     shot(run, "player-live")
     first = live_streams(run, before)[-1]
-    # The next-channel button in the middle of the controls (Page Down does the same).
-    click(run, 1400 // 2 + 73, 900 // 2)
+    # Page Down, as a keyboard or remote user zaps (the controls' next button does the same).
+    run.keys("Page_Down")
     run.wait_for(lambda: live_streams(run, before) and live_streams(run, before)[-1] != first, 15,
                  "the next-channel button did not change the channel")
     wait_video(run, "the next channel")
