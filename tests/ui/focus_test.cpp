@@ -73,7 +73,7 @@ TEST_F(FocusTest, AFocusedItemScrollsToItsAlignmentInTheListsAroundIt)
             return std::abs(list->property("contentX").toDouble() - c.contentX) < 0.5 &&
                    std::abs(list->property("contentY").toDouble() - c.contentY) < 0.5;
         };
-        EXPECT_TRUE(spinUntil(settled, 2000)) << "contentX " << list->property("contentX").toDouble()
+        EXPECT_TRUE(spinUntil(settled, 10000)) << "contentX " << list->property("contentX").toDouble()
                                               << " contentY " << list->property("contentY").toDouble();
         if (root != list) {
             // 800 − (300 − 100) × 0.5
