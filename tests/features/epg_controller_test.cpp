@@ -2,6 +2,7 @@
 #include "features/epg/guiderows.h"
 #include "support/taskrunner.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QSignalSpy>
 #include <QTimeZone>
@@ -186,7 +187,9 @@ TEST_F(EpgControllerTest, AfterDisposeNothingIsAskedOrStored)
     EXPECT_TRUE(controller.queued().isEmpty());
     fetches[0]->answer(Ok(onAirGuide()));
     fetches[1]->answer(Ok(onAirGuide()));
-    QTest::qWait(20);
+    // The fetches resume from the event queue; drain it before looking.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(controller.hasGuide(u"1"_s));
     EXPECT_EQ(fetches.size(), 2u);
     controller.request(channel(u"4"_s));

@@ -121,7 +121,8 @@ TEST_F(PlayerControlsTest, HideOnlyWhilePlayingAndShowAgainOnInput)
     EXPECT_FALSE(controls.handleKey(Qt::Key_A, false));
     EXPECT_TRUE(controls.isShown());
     engine->setPlaying(false);
-    QTest::qWait(200);
+    // Paused, the hide timer stops: nothing is left that could hide them.
+    ASSERT_TRUE(spinUntil([&] { return !controls.isHideTimerRunning(); }, 3000));
     EXPECT_TRUE(controls.isShown());
 
     // Playing again: they go 8 s (here 60 ms) after the last show.

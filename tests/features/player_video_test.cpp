@@ -176,7 +176,13 @@ TEST_F(PlayerVideoTest, ALiveChannelPlaysAndPageDownZapsToTheNext)
     // The options menu of a live channel: no speeds.
     click(u"optionsButton"_s);
     ASSERT_TRUE(spinUntil([&] { return shows(u"optionsMenuList"_s); }, 3000));
-    QTest::qWait(300); // the pop-up's opening transition
+    // The pop-up's opening transition has ended once the popup says it is open.
+    ASSERT_TRUE(spinUntil([&] {
+        for (QQuickItem* at = find(u"optionsMenuList"_s); at; at = at->parentItem())
+            if (QObject* owner = at->parent(); owner && owner->inherits("QQuickPopup"))
+                return owner->property("opened").toBool();
+        return true;
+    }, 3000));
     EXPECT_FALSE(find(u"menu_speed_13"_s));
     save(u"player-options.png"_s);
     key(Qt::Key_Escape);

@@ -5,6 +5,7 @@
 #include "support/taskrunner.h"
 #include "widgettest.h"
 
+#include <QCoreApplication>
 #include <QtQml/qqmlextensionplugin.h>
 #include <deque>
 
@@ -39,7 +40,8 @@ protected:
         ASSERT_FALSE(pending.empty());
         pending.front()->finish(value);
         pending.pop_front();
-        QTest::qWait(0);
+        // The awaiting load resumes from the event queue.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
     void setProgress(const CatalogLoadProgress& progress)
@@ -103,8 +105,7 @@ TEST_F(LoadableViewTest, ARefreshKeepsTheContentAlsoWhenItFails)
     loadable.reload(true);
     EXPECT_EQ(shown(), u"content"_s);
     answer({});
-    QTest::qWait(20);
-    EXPECT_TRUE(loadable.failure());
+    ASSERT_TRUE(spinUntil([&] { return loadable.failure() && !loadable.isLoading(); }));
     EXPECT_EQ(shown(), u"content"_s);
     EXPECT_EQ(find(u"content"_s), content) << "the content was built again";
 }
@@ -141,6 +142,5 @@ TEST_F(LoadableViewTest, AnAnswerAfterDisposeChangesNothing)
     loadable.reload();
     loadable.dispose();
     answer(3);
-    QTest::qWait(20);
     EXPECT_EQ(shown(), u"waiting"_s);
 }
