@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/navigator.h"
+#include "readysession.h"
 
 Q_IMPORT_QML_PLUGIN(Ondril_UiPlugin)
 
@@ -39,24 +40,8 @@ protected:
         ASSERT_TRUE(panel);
         const SessionOptions options{path(u"store"_s),
                                      std::make_shared<PasswordVault>(UserKey::Location{path(u"key"_s), false})};
-        {
-            Result<LocalStore> store = runTask(LocalStore::open(path(u"store"_s)));
-            ASSERT_TRUE(store.isOk());
-            ProfileRepository repository(store.value(), options.vault);
-            Profile p;
-            p.id = u"a"_s;
-            p.name = u"Playlist"_s;
-            p.kind = PlaylistKind::xtream;
-            p.baseUrl = panel->baseUrl();
-            p.username = panel->username();
-            p.password = panel->password();
-            p.format = StreamFormat::ts;
-            p.createdAt = QDateTime::currentDateTimeUtc();
-            ASSERT_TRUE(runTask(repository.save(p)).isOk());
-            runTask(repository.setActive(u"a"_s));
-        }
-        session = std::make_unique<Session>(options);
-        runTask(session->start());
+        session = readySession(*panel, options);
+        ASSERT_TRUE(session);
         ASSERT_EQ(session->phase(), Session::Phase::Ready);
 
         // The navigator is a singleton of the Ondril.Ui module: the engine registers it on first import.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "readysession.h"
 #include "app/fullscreen.h"
 #include "core/log.h"
 #include "data/models/serverurl.h"
@@ -38,24 +39,8 @@ protected:
         ASSERT_TRUE(panel);
         const SessionOptions options{path(u"store"_s),
                                      std::make_shared<PasswordVault>(UserKey::Location{path(u"key"_s), false})};
-        {
-            Result<LocalStore> store = runTask(LocalStore::open(path(u"store"_s)));
-            ASSERT_TRUE(store.isOk());
-            ProfileRepository repository(store.value(), options.vault);
-            Profile p;
-            p.id = u"a"_s;
-            p.name = u"Playlist"_s;
-            p.kind = PlaylistKind::xtream;
-            p.baseUrl = panel->baseUrl();
-            p.username = panel->username();
-            p.password = panel->password();
-            p.format = StreamFormat::ts;
-            p.createdAt = QDateTime::currentDateTimeUtc();
-            ASSERT_TRUE(runTask(repository.save(p)).isOk());
-            runTask(repository.setActive(u"a"_s));
-        }
-        session = std::make_unique<Session>(options);
-        runTask(session->start());
+        session = readySession(*panel, options);
+        ASSERT_TRUE(session);
         ASSERT_EQ(session->phase(), Session::Phase::Ready);
         PlayerScreenModel::setEngineSetupForTests(PlayerScreenModel::EngineSetup{
             [this] {
