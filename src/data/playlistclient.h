@@ -23,6 +23,8 @@
 #include <functional>
 #include <optional>
 
+class LocalStore;
+
 // Called once per received chunk with the bytes so far and the announced total, when there is one.
 using DownloadProgress = std::function<void(qint64 received, std::optional<qint64> total)>;
 
@@ -59,6 +61,12 @@ public:
     virtual QMap<QString, QString> streamHeaders() const = 0;
     virtual bool hasVod() const = 0;
 
+    // Where a client may keep caches of its own (the M3U client its guide files), with the playlist's
+    // refresh age as it is at each look. Clients that keep nothing ignore it.
+    virtual void attachStore(const LocalStore&, const QString& /*profileId*/,
+                             std::function<std::optional<std::chrono::seconds>()> /*refreshInterval*/)
+    {
+    }
     // Ends the client for good; a second call does nothing.
     virtual void close() = 0;
 };

@@ -227,6 +227,37 @@ TEST_F(PanelApi, FilmDetailsMatchTheListingAndTheServedFile)
     EXPECT_EQ(fetch(panel->apiUrl(u"get_vod_info"_s, {{u"vod_id"_s, u"999"_s}})).body, R"({"info":[]})");
 }
 
+TEST_F(PanelApi, SeriesDetailsCarryCreditsAndTheListingsBackdrop)
+{
+    const QJsonArray all = listing(*panel, u"get_series"_s);
+    int withBackdrop = 0, without = 0, stills = 0, directors = 0;
+    for (const auto& entry : all) {
+        const QJsonObject series = entry.toObject();
+        const QString id = QString::number(series[u"series_id"_s].toInteger());
+        const QJsonObject info =
+            fetch(panel->apiUrl(u"get_series_info"_s, {{u"series_id"_s, id}})).json()[u"info"_s].toObject();
+        for (const char* key : {"plot", "cast", "genre"})
+            EXPECT_FALSE(info[QLatin1String(key)].toString().isEmpty()) << key << " of " << id.toStdString();
+        // Panels often leave the director out.
+        directors += !info[u"director"_s].toString().isEmpty();
+        // A series without a backdrop in the listing has none on its page either.
+        EXPECT_EQ(info[u"backdrop_path"_s], series[u"backdrop_path"_s]) << id.toStdString();
+        const bool has = info[u"backdrop_path"_s].toArray().size() == 1;
+        withBackdrop += has;
+        without += !has;
+        const QJsonValue episodes =
+            fetch(panel->apiUrl(u"get_series_info"_s, {{u"series_id"_s, id}})).json()[u"episodes"_s];
+        if (episodes.isObject())
+            for (const auto& season : episodes.toObject())
+                for (const auto& e : season.toArray())
+                    stills += !e[u"info"_s][u"movie_image"_s].toString().isEmpty();
+    }
+    EXPECT_GT(withBackdrop, 0);
+    EXPECT_GT(without, 0);
+    EXPECT_GT(stills, 0);
+    EXPECT_GT(directors, 0);
+}
+
 TEST_F(PanelApi, SeriesDetailsComeWithSeasonsAndEpisodesInBothForms)
 {
     bool objectForm = false, listForm = false, specials = false;

@@ -24,7 +24,9 @@ TEST(PanelM3u, GetPhpListsTheLiveChannelsWithPlayableAddresses)
     const Fetched plus = fetch(panel->m3uUrl());
     ASSERT_EQ(plus.status, 200);
     const QString text = QString::fromUtf8(plus.body);
-    EXPECT_TRUE(text.startsWith(u"#EXTM3U\n"_s));
+    const QString base = panel->baseUrl().toString();
+    EXPECT_TRUE(text.startsWith(u"#EXTM3U x-tvg-url=\""_s + base + u"/epg/guide.xml, "_s + base + u"/epg/guide.xml.gz\"\n"_s))
+        << text.left(200).toStdString();
     EXPECT_EQ(text.count(u"#EXTINF:-1 tvg-id="_s), 37);
     EXPECT_EQ(text.count(u"group-title="_s), 37);
     // The password holding "/" and a space stays one path segment.

@@ -152,6 +152,52 @@ TEST_F(OndrilCliTest, ParseListingReadsPlainAndGzipFilesIntoTheCompactForm)
     EXPECT_EQ(notJson.object()[u"error"_s].toObject()[u"kind"_s].toString(), u"badResponse"_s);
 }
 
+TEST_F(OndrilCliTest, ParseXmltvSummarisesEachChannelInOrderOfAppearance)
+{
+    const QByteArray guide = R"(<?xml version="1.0" encoding="UTF-8"?>
+<tv>
+  <channel id="b.tv"><display-name>Bee</display-name><display-name>B</display-name></channel>
+  <channel id="a.tv"><display-name>Ay</display-name></channel>
+  <programme start="20260101100000 +0100" stop="20260101110000 +0100" channel="a.tv"><title>1</title></programme>
+  <programme start="20260101080000 +0000" stop="20260101090000 +0000" channel="a.tv"><title>2</title></programme>
+  <programme start="202601011200" channel="undeclared"><title>3</title></programme>
+</tv>
+)";
+    for (const bool gzip : {false, true}) {
+        const CliRun run = runCli({u"parse-xmltv"_s, write(gzip ? u"g.xml"_s : u"p.xml"_s, guide, gzip)});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QList<QJsonObject> lines = run.lines();
+        ASSERT_EQ(lines.size(), 4);
+        EXPECT_EQ(lines[0], (QJsonObject{{u"id"_s, u"b.tv"_s}, {u"displayName"_s, u"Bee"_s}, {u"programmes"_s, 0},
+                                         {u"firstStart"_s, QJsonValue()}, {u"lastStop"_s, QJsonValue()}}));
+        EXPECT_EQ(lines[1], (QJsonObject{{u"id"_s, u"a.tv"_s}, {u"displayName"_s, u"Ay"_s}, {u"programmes"_s, 2},
+                                         {u"firstStart"_s, u"2026-01-01T08:00:00Z"_s},
+                                         {u"lastStop"_s, u"2026-01-01T10:00:00Z"_s}}));
+        EXPECT_EQ(lines[2][u"id"_s], u"undeclared"_s);
+        EXPECT_EQ(lines[2][u"displayName"_s], QJsonValue());
+        EXPECT_EQ(lines[3][u"channels"_s], 3);
+        EXPECT_EQ(lines[3][u"programmes"_s], 3);
+        EXPECT_TRUE(lines[3][u"elapsedMs"_s].isDouble());
+    }
+
+    struct Failing
+    {
+        const char* name;
+        QString path;
+        QString kind;
+    };
+    const Failing failing[] = {
+        {"truncated", write(u"cut.xml"_s, guide.first(guide.size() - 20)), u"badResponse"_s},
+        {"not XML", write(u"page.xml"_s, "<html><body>502 Bad Gateway</body></html>"), u"badResponse"_s},
+        {"missing", path(u"missing.xml"_s), u"storage"_s},
+    };
+    for (const Failing& f : failing) {
+        const CliRun run = runCli({u"parse-xmltv"_s, f.path});
+        EXPECT_EQ(run.exitCode, 1) << f.name;
+        EXPECT_EQ(run.lines().last()[u"error"_s][u"kind"_s].toString(), f.kind) << f.name << run.out.toStdString();
+    }
+}
+
 TEST_F(OndrilCliTest, ServerUrlTitleTagsAndWrongCommandLines)
 {
     const CliRun server =

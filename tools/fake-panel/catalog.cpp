@@ -228,6 +228,9 @@ Catalog::Film Catalog::film(int index) const
     f.added = addedBase + static_cast<std::int64_t>(rng.below(200000000));
     const int iconRoll = rng.below(100);
     f.iconForm = iconRoll < 90 ? 0 : iconRoll < 96 ? 1 : 2;
+    // Drawn after everything else, so the rest of an item stays what it was before undated ones.
+    const int dateRoll = rng.below(100);
+    f.addedForm = dateRoll < 92 ? 0 : dateRoll < 96 ? 1 : 2;
     f.plot = plot(Films, index);
     f.cast = people(Films, index, 4);
     f.director = people(Films + 50, index, 1);
@@ -259,6 +262,10 @@ Catalog::Series Catalog::series(int index) const
     s.plot = plot(SeriesItems, index);
     s.cast = people(SeriesItems, index, 5);
     s.director = rng.chance(60) ? people(SeriesItems + 50, index, 1) : std::string();
+    // Drawn last, so the rest of a series stays what it was before undated ones.
+    const int dateRoll = rng.below(100);
+    s.modifiedForm = dateRoll < 90 ? 0 : dateRoll < 95 ? 1 : 2;
+    s.genreBlank = rng.below(100) < 10;
     return s;
 }
 

@@ -56,6 +56,7 @@ public:
         double rating = 0;
         std::string extension;
         std::int64_t added = 0;
+        int addedForm = 0; // 0 epoch text, 1 empty text, 2 no key (undated in the listing)
         int iconForm = 0;
         int language = 0;
         int genre = 0;
@@ -74,6 +75,8 @@ public:
         int ratingForm = 0;
         double rating = 0;
         std::int64_t lastModified = 0;
+        int modifiedForm = 0; // 0 epoch text, 1 empty text, 2 no key (undated in the listing)
+        bool genreBlank = false;
         int backdropForm = 0; // 0 a list of one address, 1 [], 2 null, 3 empty text
         int language = 0;
         int genre = 0;

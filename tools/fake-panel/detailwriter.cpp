@@ -42,7 +42,11 @@ std::string DetailWriter::vodInfo(std::int64_t streamId) const
         out.str("plot", f.plot);
     out.str("age", "").str("mpaa_rating", "").num("rating_count_kinopoisk", 0).str("country", "");
     out.str("genre", ListingWriter::genreOf(f.language, f.genre));
-    out.key("backdrop_path").beginArray().str(m_catalog.imageUrl("film-backdrop", f.id)).endArray();
+    // Now and then a film has no backdrop, so pages without one are seen too.
+    if (f.num % 6 == 5)
+        out.key("backdrop_path").beginArray().endArray();
+    else
+        out.key("backdrop_path").beginArray().str(m_catalog.imageUrl("film-backdrop", f.id)).endArray();
     if (f.num % 5 != 3)
         out.num("duration_secs", m_options.filmSeconds);
     out.str("duration", clockText(m_options.filmSeconds));
@@ -127,7 +131,20 @@ std::string DetailWriter::seriesInfo(std::int64_t seriesId) const
         .str("releaseDate", std::to_string(s.year) + "-02-24");
     out.str("last_modified", std::to_string(s.lastModified));
     ListingWriter::writeRating(out, s.ratingForm, s.rating);
-    out.key("backdrop_path").beginArray().str(m_catalog.imageUrl("series-backdrop", s.id)).endArray();
+    // The same backdrop, or lack of one, as the series listing gives.
+    switch (s.backdropForm) {
+    case 0:
+        out.key("backdrop_path").beginArray().str(m_catalog.imageUrl("series-backdrop", s.id)).endArray();
+        break;
+    case 1:
+        out.key("backdrop_path").beginArray().endArray();
+        break;
+    case 2:
+        out.null("backdrop_path");
+        break;
+    default:
+        out.str("backdrop_path", "");
+    }
     out.str("youtube_trailer", "")
         .str("episode_run_time", std::to_string((m_options.episodeSeconds + 59) / 60));
     out.str("category_id", category);

@@ -6,6 +6,7 @@
 #include "rng.h"
 
 #include <array>
+#include <ctime>
 
 namespace {
 
@@ -128,4 +129,71 @@ std::string GuideWriter::simpleDataTable(std::int64_t streamId) const
         all.insert(all.end(), programmes.begin(), programmes.end());
     }
     return write(*index, all, true);
+}
+
+namespace {
+
+std::string xmlEscaped(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// "20260817115100 +0530": the instant in a zone that many minutes east of UTC.
+std::string xmltvTime(std::int64_t epochSeconds, int offsetMinutes)
+{
+    const std::time_t t = static_cast<std::time_t>(epochSeconds + offsetMinutes * 60);
+    std::tm parts{};
+    gmtime_r(&t, &parts);
+    char text[96];
+    const int magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d %c%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, offsetMinutes < 0 ? '-' : '+',
+                  magnitude / 60, magnitude % 60);
+    return text;
+}
+
+} // namespace
+
+std::string GuideWriter::xmltv(XmltvPart part) const
+{
+    static constexpr std::array<int, 5> offsets{0, 60, -300, 330, 480};
+    const std::int64_t today = panelclock::localMidnight(panelclock::epochSeconds());
+    const std::int64_t days[] = {panelclock::localMidnight(today - 3 * 3600), today,
+                                 panelclock::localMidnight(today + daySeconds + 3 * 3600)};
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n"
+                      "<tv generator-info-name=\"fake-panel\">\n";
+    std::vector<std::pair<int, std::string>> chosen;
+    for (int i = 0; i < m_catalog.count(Catalog::Kind::Live); ++i) {
+        const Catalog::Channel channel = m_catalog.channel(i);
+        const bool guided = channel.epgForm == 0 && !channel.epgId.empty();
+        if (part == XmltvPart::guided ? !guided : (i % 2 == 0) != (part == XmltvPart::even))
+            continue;
+        const std::string id = guided ? channel.epgId : "unlisted-" + std::to_string(channel.id) + ".fake";
+        chosen.emplace_back(i, id);
+        out += "  <channel id=\"" + xmlEscaped(id) + "\">\n    <display-name lang=\"en\">" +
+               xmlEscaped(channel.name) + "</display-name>\n  </channel>\n";
+    }
+    for (const auto& [index, id] : chosen) {
+        const int offset = offsets[static_cast<std::size_t>(index) % offsets.size()];
+        for (const std::int64_t midnight : days) {
+            for (const Programme& p : day(index, midnight)) {
+                out += "  <programme start=\"" + xmltvTime(p.start, offset) + "\" stop=\"" + xmltvTime(p.end, offset) +
+                       "\" channel=\"" + xmlEscaped(id) + "\">\n    <title lang=\"en\">" + xmlEscaped(p.title) +
+                       "</title>\n    <desc lang=\"en\">" + xmlEscaped(p.description) + "</desc>\n  </programme>\n";
+            }
+        }
+    }
+    out += "</tv>\n";
+    return out;
 }

@@ -142,7 +142,10 @@ std::string ListingWriter::vodStreams(const std::string& categoryId) const
         else
             out.null("stream_icon");
         writeRating(out, f.ratingForm, f.rating);
-        out.str("added", std::to_string(f.added));
+        if (f.addedForm == 0)
+            out.str("added", std::to_string(f.added));
+        else if (f.addedForm == 1)
+            out.str("added", "");
         out.str("is_adult",
                 categories[static_cast<std::size_t>(f.category)].name.starts_with("Adult") ? "1" : "0");
         out.str("category_id", category);
@@ -169,10 +172,13 @@ std::string ListingWriter::series(const std::string& categoryId) const
         out.str("year", std::to_string(s.year)).null("stream_type").num("series_id", s.id);
         out.str("cover", m_catalog.imageUrl("cover", s.id));
         out.str("plot", s.plot).str("cast", s.cast).str("director", s.director);
-        out.str("genre", genreOf(s.language, s.genre));
+        out.str("genre", s.genreBlank ? std::string() : genreOf(s.language, s.genre));
         out.str("releaseDate", std::to_string(s.year) + "-0" + std::to_string(s.num % 9 + 1) + "-1" +
                                    std::to_string(s.num % 10));
-        out.str("last_modified", std::to_string(s.lastModified));
+        if (s.modifiedForm == 0)
+            out.str("last_modified", std::to_string(s.lastModified));
+        else if (s.modifiedForm == 1)
+            out.str("last_modified", "");
         writeRating(out, s.ratingForm, s.rating);
         switch (s.backdropForm) {
         case 0:

@@ -40,9 +40,12 @@ std::string M3uWriter::segment(const std::string& text)
 
 std::string M3uWriter::getPhp(const std::vector<Channel>& channels, const std::string& streamBase,
                               const std::string& username, const std::string& password, bool plus,
-                              const std::string& extension)
+                              const std::string& extension, const std::vector<std::string>& guideUrls)
 {
-    std::string out = "#EXTM3U\n";
+    std::string out = "#EXTM3U";
+    for (std::size_t i = 0; i < guideUrls.size(); ++i)
+        out += (i == 0 ? " x-tvg-url=\"" : ", ") + guideUrls[i] + (i + 1 == guideUrls.size() ? "\"" : "");
+    out += "\n";
     out.reserve(channels.size() * 260 + 16);
     for (const auto& c : channels) {
         out +=

@@ -19,9 +19,10 @@ public:
     };
 
     // streamBase is the panel's address with its sub-path; the streams are under /live/user/password/.
+    // guideUrls, when given, go into the header's x-tvg-url, comma-separated.
     static std::string getPhp(const std::vector<Channel>& channels, const std::string& streamBase,
                               const std::string& username, const std::string& password, bool plus,
-                              const std::string& extension);
+                              const std::string& extension, const std::vector<std::string>& guideUrls = {});
     static std::string playlist(const std::vector<Channel>& channels, const std::string& streamBase,
                                 const std::string& username, const std::string& password,
                                 const std::vector<std::string>& quirks);

@@ -310,7 +310,10 @@ std::string MediaStore::image(const std::string& kind, const std::string& text)
         width = 640, height = 360;
     else if (kind == "still")
         width = 320, height = 180;
-    const std::uint64_t key = Rng::hash(std::string(recipe) + "|image|" + kind + "|" + text);
+    // Posters and covers keep their caption clear of the corners where the player draws its badges
+    // ("i2" names that layout, so pictures cached in the older one are not served for it).
+    const bool tall = kind == "poster" || kind == "cover";
+    const std::uint64_t key = Rng::hash(std::string(recipe) + (tall ? "|image|i2|" : "|image|") + kind + "|" + text);
     static constexpr std::uint32_t colours[] = {0x2a4d69, 0x693a2a, 0x2a6950, 0x4b2a69,
                                                 0x69602a, 0x2a5f69, 0x692a4f, 0x3d692a};
     const std::uint32_t colour = colours[key % 8];
@@ -327,11 +330,12 @@ std::string MediaStore::image(const std::string& kind, const std::string& text)
         if (!caption.empty() && caption.front() == '@')
             caption.insert(caption.begin(), ' ');
         const int pad = std::max(8, width / 16);
+        const int padY = tall ? height / 8 : pad;
         const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
         std::vector<std::string> args{
             "convert",
             "-size",
-            std::to_string(width - 2 * pad) + "x" + std::to_string(height - 2 * pad),
+            std::to_string(width - 2 * pad) + "x" + std::to_string(height - 2 * padY),
             "-background",
             background,
             "-fill",
@@ -339,7 +343,8 @@ std::string MediaStore::image(const std::string& kind, const std::string& text)
         if (fs::exists(font))
             args.insert(args.end(), {"-font", font});
         args.insert(args.end(), {"-gravity", "center", "caption:" + caption, "-bordercolor", background,
-                                 "-border", std::to_string(pad), "-depth", "8", "png:" + out});
+                                 "-border", std::to_string(pad) + "x" + std::to_string(padY), "-depth", "8",
+                                 "png:" + out});
         return Process::run(args) == 0 && fs::exists(out) && fs::file_size(out) > 0;
     });
 }

@@ -5,6 +5,7 @@
 #include "controlapi.h"
 #include "httprequest.h"
 #include "httpserver.h"
+#include "guidewriter.h"
 #include "m3uwriter.h"
 #include "mediastore.h"
 #include "process.h"
@@ -390,7 +391,10 @@ void Panel::route(const HttpRequest& request, const Route& r, ResponseWriter& wr
                         channels.push_back({ch.id, ch.name, ch.epgId, ch.logo, ch.group});
                 }
                 cached = std::make_shared<const std::string>(
-                    M3uWriter::getPhp(channels, m_base, username, password, plus, extension));
+                    M3uWriter::getPhp(channels, m_base, username, password, plus, extension,
+                                      m_catalog ? std::vector<std::string>{m_base + "/epg/guide.xml",
+                                                                           m_base + "/epg/guide.xml.gz"}
+                                                : std::vector<std::string>{}));
             }
             text = cached;
         }
@@ -415,9 +419,34 @@ void Panel::route(const HttpRequest& request, const Route& r, ResponseWriter& wr
         m_streamer->timeshiftPath(request, s, writer, credentials);
         return m_log.setCredentials(seq, credentials);
     }
+    if (m_catalog && r.inside && (r.path == "/xmltv.php" || r.path == "/epg/guide.xml" || r.path == "/epg/guide.xml.gz"))
+        return serveGuide(request, r, writer, seq);
     if (request.segments.size() == 3 && request.segments[0] == "images")
         return m_streamer->image(request.segments, writer);
     if (serveStatic(request, r, writer))
         return;
     writer.reply(Response::text(404, "text/html", statusPage(404)));
+}
+
+void Panel::serveGuide(const HttpRequest& request, const Route& r, ResponseWriter& writer, std::int64_t seq)
+{
+    // Made at each request: the guide runs around the current time.
+    const GuideWriter guides(*m_catalog, m_scenario.unicodeEscaped);
+    if (r.path == "/xmltv.php") {
+        const auto account = m_accounts.find(request.param("username").value_or(""), request.param("password").value_or(""));
+        m_log.setCredentials(seq, account ? "ok" : "bad");
+        if (!account)
+            return writer.reply(Response::text(401, "text/html", ""));
+        if (!account->inGoodStanding())
+            return writer.reply(Response::text(403, "text/html", ""));
+        Response response = Response::text(200, "application/xml", guides.xmltv(GuideWriter::XmltvPart::guided));
+        response.compressible = true;
+        return writer.reply(response);
+    }
+    if (r.path == "/epg/guide.xml") {
+        Response response = Response::text(200, "application/xml", guides.xmltv(GuideWriter::XmltvPart::even));
+        response.compressible = true;
+        return writer.reply(response);
+    }
+    writer.reply(Response::text(200, "application/gzip", GzipCache::gzip(guides.xmltv(GuideWriter::XmltvPart::odd))));
 }

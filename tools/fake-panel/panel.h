@@ -63,6 +63,9 @@ private:
     std::string redactedPath(const HttpRequest& request, const Route& route) const;
     bool hasRequiredHeaders(const HttpRequest& request, const Route& route) const;
     std::string playlistText(const Scenario::Playlist& playlist);
+    // xmltv.php (the whole guide, as an Xtream panel gives it) and the M3U playlist's two guide
+    // files, /epg/guide.xml plain and /epg/guide.xml.gz gzip.
+    void serveGuide(const HttpRequest& request, const Route& route, ResponseWriter& writer, std::int64_t seq);
     bool serveStatic(const HttpRequest& request, const Route& route, ResponseWriter& writer);
 
     Scenario m_scenario;

@@ -8,6 +8,7 @@ namespace Commands {
 
 int parseM3u(const QStringList& arguments);
 int parseListing(const QStringList& arguments);
+int parseXmltv(const QStringList& arguments);
 int serverUrl(const QStringList& arguments);
 int titleTags(const QStringList& arguments);
 int connect(const QStringList& arguments);

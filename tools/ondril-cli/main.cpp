@@ -25,6 +25,7 @@ int main(int argc, char** argv)
         {u"parse-m3u"_s, Commands::parseM3u},   {u"parse-listing"_s, Commands::parseListing},
         {u"server-url"_s, Commands::serverUrl}, {u"title-tags"_s, Commands::titleTags},
         {u"connect"_s, Commands::connect},
+        {u"parse-xmltv"_s, Commands::parseXmltv},
     };
     const auto found = commands.find(command);
     if (found == commands.end())

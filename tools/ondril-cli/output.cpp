@@ -51,6 +51,7 @@ int usage(const QString& problem)
     std::fprintf(stderr,
                  "usage: ondril-cli parse-m3u FILE\n"
                  "       ondril-cli parse-listing --kind live|movie|series [--summary] FILE\n"
+                 "       ondril-cli parse-xmltv FILE\n"
                  "       ondril-cli server-url TEXT\n"
                  "       ondril-cli title-tags TITLE...\n"
                  "       ondril-cli connect (--xtream URL --username USER | --m3u URL) --store DIR\n"

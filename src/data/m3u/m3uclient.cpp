@@ -43,6 +43,12 @@ std::optional<QString> writeChannels(const QString& destination, const QList<Cha
 
 M3uClient::M3uClient(Profile profile) : m_profile(std::move(profile)), m_state(std::make_shared<State>()) {}
 
+void M3uClient::attachStore(const LocalStore& store, const QString& profileId,
+                            std::function<std::optional<std::chrono::seconds>()> refreshInterval)
+{
+    m_state->guide.attach({.store = store, .profileId = profileId, .refreshInterval = std::move(refreshInterval)});
+}
+
 M3uClient::~M3uClient()
 {
     close();
@@ -139,6 +145,14 @@ QCoro::Task<Result<void>> M3uClient::downloadList(MediaKind kind, QString destin
         if (!playlist.isOk())
             co_return Err{playlist.failure()};
         channels = playlist.value().channels;
+        // Channels without a tvg-id are matched to the guides by their name; giving that name as
+        // their guide id lets the screens ask for their guide at all.
+        if (!M3uGuide::sourcesFor(m_profile, playlist.value().guideUrls).isEmpty()) {
+            for (Channel& channel : channels) {
+                if (!channel.epgChannelId)
+                    channel.epgChannelId = channel.name;
+            }
+        }
     }
     if (const std::optional<QString> error = writeChannels(destination, channels)) {
         log().error(u"m3u.write"_s, *error);
@@ -157,14 +171,51 @@ QCoro::Task<Result<SeriesDetail>> M3uClient::seriesInfo(QString)
     co_return Err{Failures::notFound(u"That series"_s)};
 }
 
-QCoro::Task<Result<ChannelGuide>> M3uClient::shortEpg(QString)
+QCoro::Task<Result<ChannelGuide>> M3uClient::shortEpg(QString streamId)
 {
-    co_return Ok(ChannelGuide::empty());
+    return guideOf(std::move(streamId), false);
 }
 
-QCoro::Task<Result<ChannelGuide>> M3uClient::fullEpg(QString)
+QCoro::Task<Result<ChannelGuide>> M3uClient::fullEpg(QString streamId)
 {
-    co_return Ok(ChannelGuide::empty());
+    return guideOf(std::move(streamId), true);
+}
+
+QCoro::Task<Result<ChannelGuide>> M3uClient::guideOf(QString streamId, bool full)
+{
+    const std::shared_ptr<State> state = m_state;
+    if (!state->playlist) {
+        auto fetching = fetch(state, m_profile, {});
+        const Result<M3uPlaylist> playlist = co_await std::move(fetching);
+        if (!playlist.isOk())
+            co_return Err{playlist.failure()};
+    }
+    const QList<QUrl> sources = M3uGuide::sourcesFor(m_profile, state->playlist->guideUrls);
+    if (sources.isEmpty())
+        co_return Ok(ChannelGuide::empty());
+    if (state->closed)
+        co_return Err{PlaylistClients::closedFailure()};
+    M3uGuide::Fetch guideFetch{.http = &state->http,
+                               .headers = streamHeaders(),
+                               .sources = sources,
+                               .channels = state->playlist->channels,
+                               .progress = {},
+                               .keepAlive = state};
+    auto loading = state->guide.current(std::move(guideFetch));
+    const std::shared_ptr<const XmltvGuide> guide = co_await std::move(loading);
+    ChannelGuide whole = guide->guideFor(streamId);
+    if (full)
+        co_return Ok(std::move(whole));
+    // Now and what follows, as a panel's short guide gives it.
+    const QDateTime now = Clock::now();
+    QList<Programme> coming;
+    for (const Programme& programme : whole.programmes()) {
+        if (!programme.isFinished(now))
+            coming.append(programme);
+        if (coming.size() == shortGuideLength)
+            break;
+    }
+    co_return Ok(ChannelGuide::normalised(std::move(coming)));
 }
 
 QUrl M3uClient::liveStreamUrl(const Channel& channel, StreamFormat) const

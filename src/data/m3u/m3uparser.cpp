@@ -22,7 +22,29 @@ bool isAsciiSpace(uchar c)
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
 }
 
-// White space is ASCII's, U+00A0, U+2000 to U+200A and U+3000; in UTF-8 these are the byte runs below.
+// White space is what QChar::isSpace says, as for every text the JSON readers trim (a channel read back
+// from its cached form must keep its name): ASCII's, U+0085, U+00A0, U+1680, U+2000 to U+200A, U+2028,
+// U+2029, U+202F, U+205F and U+3000. In UTF-8 these are the byte runs below.
+bool isTwoByteSpace(uchar lead, uchar last)
+{
+    return lead == 0xC2 && (last == 0x85 || last == 0xA0);
+}
+
+bool isThreeByteSpace(uchar lead, uchar middle, uchar last)
+{
+    switch (lead) {
+    case 0xE1:
+        return middle == 0x9A && last == 0x80;
+    case 0xE2:
+        return (middle == 0x80 && ((last >= 0x80 && last <= 0x8A) || last == 0xA8 || last == 0xA9 || last == 0xAF)) ||
+               (middle == 0x81 && last == 0x9F);
+    case 0xE3:
+        return middle == 0x80 && last == 0x80;
+    default:
+        return false;
+    }
+}
+
 // The length of the run starting at i, 0 when none does.
 qsizetype spaceAt(Bytes s, qsizetype i)
 {
@@ -30,11 +52,9 @@ qsizetype spaceAt(Bytes s, qsizetype i)
     if (c < 0x80)
         return isAsciiSpace(c) ? 1 : 0;
     const qsizetype left = s.size() - i;
-    if (c == 0xC2 && left >= 2 && uchar(s[i + 1]) == 0xA0)
+    if (left >= 2 && isTwoByteSpace(c, uchar(s[i + 1])))
         return 2;
-    if (c == 0xE2 && left >= 3 && uchar(s[i + 1]) == 0x80 && uchar(s[i + 2]) >= 0x80 && uchar(s[i + 2]) <= 0x8A)
-        return 3;
-    if (c == 0xE3 && left >= 3 && uchar(s[i + 1]) == 0x80 && uchar(s[i + 2]) == 0x80)
+    if (left >= 3 && isThreeByteSpace(c, uchar(s[i + 1]), uchar(s[i + 2])))
         return 3;
     return 0;
 }
@@ -45,13 +65,10 @@ qsizetype spaceBefore(Bytes s, qsizetype end)
     const uchar c = uchar(s[end - 1]);
     if (c < 0x80)
         return isAsciiSpace(c) ? 1 : 0;
-    if (end >= 2 && c == 0xA0 && uchar(s[end - 2]) == 0xC2)
+    if (end >= 2 && isTwoByteSpace(uchar(s[end - 2]), c))
         return 2;
-    if (end >= 3 && uchar(s[end - 2]) == 0x80) {
-        const uchar lead = uchar(s[end - 3]);
-        if ((lead == 0xE2 && c >= 0x80 && c <= 0x8A) || (lead == 0xE3 && c == 0x80))
-            return 3;
-    }
+    if (end >= 3 && isThreeByteSpace(uchar(s[end - 3]), uchar(s[end - 2]), c))
+        return 3;
     return 0;
 }
 
@@ -340,6 +357,8 @@ QString nameFromAddress(const QString& address)
         const qsizetype dot = name.lastIndexOf(u'.');
         if (dot > 0)
             name.truncate(dot);
+        // Trimmed as the cached form's reader trims it, so the name survives the cache.
+        name = name.trimmed();
         if (!name.isEmpty())
             return name;
     }
@@ -455,6 +474,16 @@ M3uPlaylist parse(QByteArrayView text)
         if (startsWithCaseInsensitive(line, "#EXTM3U")) {
             // Catch-up given here is every entry's default; a second header (joined playlists) replaces it.
             defaults = readHeaderAttributes(line.sliced(7));
+            readAttributes(line.sliced(7), [&](Bytes name, Bytes value) {
+                if (!is(name, "url-tvg") && !is(name, "x-tvg-url") && !is(name, "tvg-url"))
+                    return;
+                // Guide addresses come as one address or a comma-separated list.
+                for (const QString& part : decoded(value).split(u',')) {
+                    const QString address = part.trimmed();
+                    if (!address.isEmpty() && !playlist.guideUrls.contains(address))
+                        playlist.guideUrls.append(address);
+                }
+            });
             return;
         }
         if (startsWithCaseInsensitive(line, "#EXTINF")) {

@@ -117,8 +117,6 @@ TEST_F(M3uClientTest, OperationsWithoutAPlaylistPartSendNothing)
     EXPECT_EQ(film.failure().kind(), FailureKind::notFound);
     EXPECT_EQ(film.failure().message(), u"That film could not be found."_s);
     EXPECT_EQ(runTask(client->seriesInfo(u"1"_s)).failure().message(), u"That series could not be found."_s);
-    EXPECT_TRUE(runTask(client->shortEpg(u"1"_s)).value().isEmpty());
-    EXPECT_TRUE(runTask(client->fullEpg(u"1"_s)).value().isEmpty());
     EXPECT_FALSE(client->hasVod());
     EXPECT_EQ(panel->requests().size(), 0);
 }

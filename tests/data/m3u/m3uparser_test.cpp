@@ -29,6 +29,28 @@ TEST(M3uParser, LooksLikeM3u)
         EXPECT_EQ(M3uParser::looksLikeM3u(row.text), row.expected) << row.name;
 }
 
+TEST(M3uParser, TheHeaderNamesTheGuides)
+{
+    struct Case
+    {
+        const char* name;
+        QString text;
+        QStringList urls;
+    };
+    const Case cases[] = {
+        {"none", u"#EXTM3U\n"_s, {}},
+        {"empty x-tvg-url", u"#EXTM3U x-tvg-url=\"\"\n"_s, {}},
+        {"url-tvg list, x-tvg-url after, repeats dropped",
+         u"#EXTM3U url-tvg=\"http://a/1.xml,http://a/2.xml.gz\" x-tvg-url=\" http://a/2.xml.gz , http://b/3.xml \"\n"_s,
+         {u"http://a/1.xml"_s, u"http://a/2.xml.gz"_s, u"http://b/3.xml"_s}},
+        {"lower case, unquoted, a second header adds", u"#extm3u URL-TVG=http://a/1.xml\n#EXTM3U tvg-url=\"http://c/4.xml\"\n"_s,
+         {u"http://a/1.xml"_s, u"http://c/4.xml"_s}},
+        {"entries' tvg-url is not a playlist guide", u"#EXTM3U\n#EXTINF:-1 tvg-url=\"http://d/5.xml\",X\nhttp://h/1.ts\n"_s, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(M3uParser::parse(c.text).guideUrls, c.urls) << c.name;
+}
+
 TEST(M3uParser, EntriesBecomeChannels)
 {
     const QString text = uR"(#EXTM3U x-tvg-url="http://guide"
@@ -340,4 +362,45 @@ TEST(M3uParser, ReadsUtf8BytesAsTheyCame)
     ASSERT_EQ(playlist.groups.size(), 1);
     EXPECT_EQ(playlist.groups[0].categoryName, u"Café"_s);
     EXPECT_EQ(playlist.unusable, 0);
+}
+
+// Fields are trimmed of the same white space the JSON readers trim, so a channel read back from its
+// cached form keeps its name and group: a title made only of such a space is no title at all.
+TEST(M3uParser, TrimsEveryWhiteSpaceTheJsonReadersTrim)
+{
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        if (!QChar::isSpace(c) || c == u'\n' || c == u'\r')
+            continue;
+        SCOPED_TRACE("U+" + QString::number(uint(c), 16).toStdString());
+        const QByteArray space = QString(QChar(c)).toUtf8();
+        const QByteArray bytes = "#EXTM3U\n#EXTINF:-1 tvg-name=\"Named\" group-title=\"" + space + "Sport" + space +
+                                 "\"," + space + "\n" + space + "http://h/1.ts" + space + "\n";
+        const M3uPlaylist playlist = M3uParser::parse(QByteArrayView(bytes));
+        ASSERT_EQ(playlist.channels.size(), 1);
+        EXPECT_EQ(playlist.channels[0].name, u"Named"_s);
+        EXPECT_EQ(playlist.channels[0].streamId, u"http://h/1.ts"_s);
+        ASSERT_EQ(playlist.groups.size(), 1);
+        EXPECT_EQ(playlist.groups[0].categoryName, u"Sport"_s);
+    }
+}
+
+// Counted once with Python: the header's x-tvg-url split at "," gives 101 distinct addresses.
+TEST(M3uParser, ARealHeaderNamesItsHundredGuides)
+{
+    ONDRIL_SKIP_WITHOUT_REALDATA();
+    QFile file(RealData::path(u"m3u/Free-TV_IPTV/playlist.m3u8"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList urls = M3uParser::parse(QByteArrayView(file.readAll())).guideUrls;
+    ASSERT_EQ(urls.size(), 101);
+    EXPECT_EQ(urls.first(), u"https://epgshare01.online/epgshare01/epg_ripper_AL1.xml.gz"_s);
+    EXPECT_EQ(urls.last(), u"https://epgshare01.online/epgshare01/locomotiontv.xml.gz"_s);
+}
+
+// A name taken from the address is trimmed too: a segment of white space names the channel after its host.
+TEST(M3uParser, NameFromAddressIsTrimmed)
+{
+    const M3uPlaylist playlist = M3uParser::parse(QByteArrayView("http://h/%C2%A0News%C2%A0.ts\nhttp://h/%C2%A0.ts\n"));
+    ASSERT_EQ(playlist.channels.size(), 2);
+    EXPECT_EQ(playlist.channels[0].name, u"News"_s);
+    EXPECT_EQ(playlist.channels[1].name, u"h"_s);
 }
