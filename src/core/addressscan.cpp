@@ -84,7 +84,8 @@ bool isHostName(QStringView host)
             continue;
         }
         const QStringView label = host.sliced(labelStart, i - labelStart);
-        if (label.isEmpty() || label.front() == u'-' || label.back() == u'-')
+        // QUrl refuses a label longer than DNS allows.
+        if (label.isEmpty() || label.size() > 63 || label.front() == u'-' || label.back() == u'-')
             return false;
         labelStart = i + 1;
     }
@@ -93,8 +94,7 @@ bool isHostName(QStringView host)
 
 bool isPort(QStringView port)
 {
-    if (port.size() > 5 + 10)
-        return false;
+    // Leading zeros are allowed, as many as there are (QUrl reads them); the value never passes 65535 here.
     qint64 value = 0;
     for (const QChar q : port) {
         if (!is(q.unicode(), digit))

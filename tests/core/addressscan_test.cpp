@@ -33,6 +33,11 @@ TEST(AddressScan, AgreesWithQUrlOnTrickyAddresses)
         "http://a/b#c#d", "http://a/b?c?d", "http:///x", "http://:80/", "http:/a/", "http:a/", "1http://a/",
         "ht_tp://a/", "http://[::1]:80/", "http://[zz]/", "http://[v1.x]/", "http://ä.com/", "http://a/ü",
         "http://a/\t", "http://a?x", "http://a#x", "http://999.1.1.1/", "relative/path.ts", "word", "",
+        // Host labels of 63 and 64 letters: DNS allows 63.
+        "http://aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.b/",
+        "http://aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.b/",
+        // A port with more leading zeros than digits fit in a number.
+        "http://a:00000000000000000000000000000000080/",
     };
     for (const char* text : lines) {
         const QString line = QString::fromUtf8(text);

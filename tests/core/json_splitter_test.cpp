@@ -1,4 +1,5 @@
 #include "core/json/jsonelementsplitter.h"
+#include "support/bytewisesplitter.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -105,74 +106,6 @@ TEST(JsonElementSplitter, StopsWhenTheSinkSaysSo)
     EXPECT_FALSE(goOn);
     EXPECT_EQ(seen, 2);
 }
-
-namespace {
-
-// The splitting rules applied one byte at a time, as plainly as they can be written: the fast
-// splitter must cut every input, valid JSON or not, exactly like this.
-struct BytewiseSplitter
-{
-    bool started = false, topLevelObject = false, awaitingKey = false, inElement = false, inString = false,
-         escaped = false;
-    int depth = 0;
-    std::string buffer;
-
-    Texts add(std::string_view chunk)
-    {
-        Texts out;
-        for (const char c : chunk) {
-            if (!started) {
-                if (c == '[' || c == '{') {
-                    started = true;
-                    topLevelObject = awaitingKey = c == '{';
-                }
-            } else if (inElement) {
-                buffer += c;
-                if (inString) {
-                    if (escaped)
-                        escaped = false;
-                    else if (c == '\\')
-                        escaped = true;
-                    else if (c == '"')
-                        inString = false;
-                } else if (c == '"') {
-                    inString = true;
-                } else if (c == '{' || c == '[') {
-                    ++depth;
-                } else if ((c == '}' || c == ']') && --depth == 0) {
-                    inElement = false;
-                    awaitingKey = topLevelObject;
-                    out.push_back(buffer);
-                    buffer.clear();
-                }
-            } else if (inString) {
-                if (escaped)
-                    escaped = false;
-                else if (c == '\\')
-                    escaped = true;
-                else if (c == '"')
-                    inString = false;
-            } else if (!topLevelObject || !awaitingKey) {
-                if (c == '{' || c == '[') {
-                    inElement = true;
-                    depth = 1;
-                    buffer = c;
-                } else if (c == '"') {
-                    inString = true;
-                } else if (topLevelObject && c == ',') {
-                    awaitingKey = true;
-                }
-            } else if (c == '"') {
-                inString = true;
-            } else if (c == ':') {
-                awaitingKey = false;
-            }
-        }
-        return out;
-    }
-};
-
-} // namespace
 
 TEST(JsonElementSplitter, CutsRandomInputLikeTheBytewiseRules)
 {
