@@ -54,8 +54,23 @@ StackView {
         Navigator.registerPage(Navigator.Parental, parentalPage)
         Navigator.registerPage(Navigator.LockedCategories, lockedCategoriesPage)
         Navigator.registerPage(Navigator.Player, playerPage)
+        Navigator.registerPage(Navigator.MovieDetail, movieDetailPage)
+        Navigator.registerPage(Navigator.SeriesDetail, seriesDetailPage)
+        Navigator.registerPage(Navigator.Search, searchPage)
+        Navigator.registerPage(Navigator.Diagnostics, diagnosticsPage)
+        Navigator.registerPage(Navigator.Licences, licencesPage)
     }
     Component.onDestruction: Navigator.closeAll()
+
+    // The window's one bar for short messages, above every page.
+    SnackBar {
+        id: snack
+        objectName: "sharedSnackBar"
+        Connections {
+            target: ShortMessages
+            function onPosted(text) { snack.show(text) }
+        }
+    }
 
     Component {
         id: playlistsPage
@@ -80,6 +95,26 @@ StackView {
     Component {
         id: playerPage
         PlayerScreen {}
+    }
+    Component {
+        id: movieDetailPage
+        MovieDetailScreen {}
+    }
+    Component {
+        id: seriesDetailPage
+        SeriesDetailScreen {}
+    }
+    Component {
+        id: searchPage
+        SearchScreen {}
+    }
+    Component {
+        id: diagnosticsPage
+        DiagnosticsScreen {}
+    }
+    Component {
+        id: licencesPage
+        LicencesScreen {}
     }
 
     initialItem: Rectangle {
