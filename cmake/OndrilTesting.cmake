@@ -15,15 +15,18 @@ function(add_ondril_test name)
   # a dangling else to GCC.
   target_compile_options(${name} PRIVATE -Wno-dangling-else)
   # LeakSanitizer comes with AddressSanitizer on Linux; only the named third-party leaks in lsan.supp
-  # are let through. Off by default until the leaks it still reports are gone (coroutines left
-  # suspended at exit, Qt Quick's pixmap cache in offscreen windows); ONDRIL_LEAK_CHECK turns it on.
-  # Tests with a display stay off: Mesa's llvmpipe leaves LLVM state behind and unloads LLVM before
-  # the report, so the leak cannot be named.
-  set(leaks 0)
+  # are let through. Tests with a display stay off: Mesa's llvmpipe leaves LLVM state behind and
+  # unloads LLVM before the report, so the leak cannot be named.
+  set(asan "detect_leaks=0")
   if(ONDRIL_LEAK_CHECK AND NOT T_GUI)
-    set(leaks 1)
+    set(asan "detect_leaks=1")
+    # Qt's libraries have no frame pointers, so the fast unwinder stops inside them and a Qt Quick
+    # allocation could not be matched to its name in lsan.supp; screens take the slower, full unwinding.
+    if("ondril_uiplugin" IN_LIST T_LIBS)
+      string(APPEND asan ":fast_unwind_on_malloc=0:malloc_context_size=10")
+    endif()
   endif()
-  set(env "ASAN_OPTIONS=detect_leaks=${leaks}:abort_on_error=0"
+  set(env "ASAN_OPTIONS=${asan}:abort_on_error=0"
           "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
           "UBSAN_OPTIONS=print_stacktrace=1"
           "ONDRIL_BUILD_DIR=${CMAKE_BINARY_DIR}" "ONDRIL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
@@ -40,5 +43,7 @@ function(add_ondril_test name)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  # Listing the tests starts the binary; under sanitizers on a busy machine that takes more than the
+  # default 5 s.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
 endfunction()

@@ -93,6 +93,17 @@ Playable Playable::catchup(const Channel& channel, const Programme& programme, c
     return p;
 }
 
+Playable Playable::address(const QUrl& url, bool live)
+{
+    Playable p;
+    const QString name = url.fileName();
+    p.m_title = !name.isEmpty() ? name : !url.host().isEmpty() ? url.host() : url.toDisplayString();
+    p.m_url = url;
+    p.m_isLive = live;
+    p.m_kind = live ? MediaKind::live : MediaKind::movie;
+    return p;
+}
+
 Playable Playable::withUrl(const QUrl& url) const
 {
     Playable p = *this;
@@ -106,6 +117,30 @@ Playable Playable::withResumeFrom(std::chrono::milliseconds position) const
     Playable p = *this;
     p.m_resumeFrom = position;
     return p;
+}
+
+Playable Playable::fromFields(Fields fields)
+{
+    Playable p;
+    p.m_id = std::move(fields.id);
+    p.m_title = std::move(fields.title);
+    p.m_subtitle = std::move(fields.subtitle);
+    p.m_url = std::move(fields.url);
+    p.m_alternateUrl = std::move(fields.alternateUrl);
+    p.m_headers = std::move(fields.headers);
+    p.m_isLive = fields.isLive;
+    p.m_artwork = std::move(fields.artwork);
+    p.m_resumeFrom = fields.resumeFrom;
+    p.m_kind = fields.kind;
+    p.m_channel = std::move(fields.channel);
+    p.m_seriesId = std::move(fields.seriesId);
+    return p;
+}
+
+Playable::Fields Playable::fields() const
+{
+    return Fields{m_id, m_title, m_subtitle, m_url, m_alternateUrl, m_headers, m_isLive,
+                  m_artwork, m_resumeFrom, m_kind, m_channel, m_seriesId};
 }
 
 std::optional<Playable> Playable::fromVariant(const QVariant& value)

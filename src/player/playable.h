@@ -37,11 +37,33 @@ public:
                             std::optional<std::chrono::milliseconds> resumeFrom);
     // The client's archive address, and its second form as the alternate when the client has one.
     static Playable catchup(const Channel& channel, const Programme& programme, const PlaylistClient& client);
+    // A stream address opened on its own (from the command line or the desktop), outside any
+    // playlist. It has no identity, so nothing about it is remembered.
+    static Playable address(const QUrl& url, bool live);
 
     // The same item on another address, with no alternate left to try.
     Playable withUrl(const QUrl& url) const;
     // The same item starting at `position`.
     Playable withResumeFrom(std::chrono::milliseconds position) const;
+
+    // Every field, for an item no named constructor makes (one reopened from a saved snapshot).
+    struct Fields
+    {
+        QString id;
+        QString title;
+        std::optional<QString> subtitle;
+        QUrl url;
+        std::optional<QUrl> alternateUrl;
+        Headers headers;
+        bool isLive = false;
+        std::optional<QString> artwork;
+        std::optional<std::chrono::milliseconds> resumeFrom;
+        MediaKind kind = MediaKind::live;
+        std::optional<Channel> channel;
+        std::optional<QString> seriesId;
+    };
+    static Playable fromFields(Fields fields);
+    Fields fields() const;
 
     // Identity keys, also used by user data for resume points and recently watched entries.
     static QString liveId(const QString& streamId);
@@ -50,6 +72,8 @@ public:
     static QString catchupId(const QString& streamId, const QDateTime& start);
 
     const QString& id() const { return m_id; }
+    // Whether progress and recently watched entries are kept for it.
+    bool isRemembered() const { return !m_id.isEmpty(); }
     const QString& title() const { return m_title; }
     const std::optional<QString>& subtitle() const { return m_subtitle; }
     const QUrl& url() const { return m_url; }

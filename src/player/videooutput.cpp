@@ -23,7 +23,9 @@ QCoro::Task<void> warnIfFailed(QCoro::Task<Result<void>> call, QString name)
 } // namespace
 
 VideoOutput::VideoOutput(QQuickItem* parent)
-    : QQuickFramebufferObject(parent), m_sink(std::make_shared<VideoFrameSink>(this))
+    : QQuickFramebufferObject(parent), m_sink(std::make_shared<VideoFrameSink>([this] {
+          QMetaObject::invokeMethod(this, &QQuickItem::update, Qt::QueuedConnection);
+      }))
 {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         // Losing focus on a desktop is not going to the background; hiding or suspending is.
@@ -156,12 +158,19 @@ void VideoOutput::watchWindow(QWindow* window)
 {
     if (m_window)
         disconnect(m_window, &QWindow::visibilityChanged, this, nullptr);
+    disconnect(m_swapConnection);
     m_window = window;
     if (window) {
         connect(window, &QWindow::visibilityChanged, this, [this](QWindow::Visibility visibility) {
             if (visibility == QWindow::Minimized || visibility == QWindow::Hidden)
                 goToBackground();
         });
+    }
+    if (auto* quickWindow = qobject_cast<QQuickWindow*>(window)) {
+        // Emitted on the render thread: only the sink, which outlives the item, is touched there.
+        m_swapConnection = connect(
+            quickWindow, &QQuickWindow::frameSwapped, this, [sink = m_sink] { sink->shown(); },
+            Qt::DirectConnection);
     }
 }
 

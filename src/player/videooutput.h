@@ -67,6 +67,7 @@ private:
     QPointer<MpvEngine> m_mpv;
     QMetaObject::Connection m_playingConnection;
     QMetaObject::Connection m_handleConnection;
+    QMetaObject::Connection m_swapConnection;
     QPointer<QWindow> m_window;
     VideoFit m_fit = VideoFit::Fit;
     SubtitleStyle m_subtitleStyle;

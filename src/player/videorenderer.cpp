@@ -100,4 +100,5 @@ void VideoRenderer::render()
         mpv_render_context_render(m_context, params);
     }
     QQuickOpenGLUtils::resetOpenGLState();
+    m_sink->drawn();
 }

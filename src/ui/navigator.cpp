@@ -1,5 +1,6 @@
 #include "ui/navigator.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -14,9 +15,17 @@ Navigator::Navigator(QObject* parent) : QObject(parent) {}
 
 Navigator::~Navigator()
 {
-    for (const QPointer<OpenPage>& page : m_open)
-        if (page)
-            page->deleteLater();
+    // Whoever awaits a page still open hears it closed empty, from the event loop: not from inside
+    // this destructor, where the awaiting code would run while the screens go away.
+    for (const QPointer<OpenPage>& page : m_open) {
+        if (!page)
+            continue;
+        OpenPage* open = page.data();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [open] {
+            Q_EMIT open->finished(QVariant());
+            open->deleteLater();
+        }, Qt::QueuedConnection);
+    }
 }
 
 Navigator* Navigator::create(QQmlEngine* engine, QJSEngine*)
@@ -43,13 +52,13 @@ QCoro::Task<QVariant> Navigator::show(Page page, QVariantMap inputs)
     QQmlComponent* component = m_pages.value(page);
     if (!component)
         co_return QVariant();
-    QPointer<OpenPage> open = new OpenPage(this);
+    // Not a child of the navigator: a page still open when the navigator goes is answered after it.
+    auto* open = new OpenPage();
     m_open.push_back(open);
     Q_EMIT depthChanged();
     Q_EMIT pushRequested(component, inputs);
-    // The timeout form answers empty instead of failing when the navigator goes first.
-    const std::optional<QVariant> result = co_await qCoro(open.data(), &OpenPage::finished, std::chrono::milliseconds(-1));
-    co_return result.value_or(QVariant());
+    const QVariant result = co_await qCoro(open, &OpenPage::finished);
+    co_return result;
 }
 
 QCoro::QmlTask Navigator::open(Page page, const QVariantMap& inputs)

@@ -61,7 +61,8 @@ public:
 
     // Pushes the page registered for the kind, built with the inputs as its initial properties, and
     // completes once it has closed: with the value given to close(), or invalid when it went by
-    // back() or closeAll(). Completes at once (invalid) when no page is registered for the kind.
+    // back() or closeAll(), or went with the navigator. Completes at once (invalid) when no page is
+    // registered for the kind.
     QCoro::Task<QVariant> show(Page page, QVariantMap inputs);
     Q_INVOKABLE QCoro::QmlTask open(Navigator::Page page, const QVariantMap& inputs = {});
 

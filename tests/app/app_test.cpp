@@ -135,5 +135,11 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     OndrilApplication app(argc, argv);
     log().setEcho(false);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // Replies queued as the application closed finish before exit, as in the shared test main.
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    return failed;
 }

@@ -2,6 +2,7 @@
 #include "screentest.h"
 #include "ui/apptheme.h"
 #include "ui/navigator.h"
+#include "ui/shortmessages.h"
 
 #include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
@@ -105,10 +106,17 @@ TEST_F(RootTest, ReadyShowsThePlaylistNameAndTheLookFollowsTheSettings)
     saveProfiles({xtreamProfile(u"a"_s, panel->baseUrl(), panel->username(), panel->password())}, u"a"_s);
     launch();
     ASSERT_TRUE(waitFor(u"homeScreen"_s, 30000));
-    ASSERT_TRUE(waitFor(u"placeholder_0"_s));
+    ASSERT_TRUE(waitFor(u"dashboardScreen"_s));
     EXPECT_EQ(textOf(u"railPlaylistName"_s), u"Playlist a"_s);
     EXPECT_EQ(shownViews, (QStringList{u"startingView"_s, u"connectingView"_s, u"homeScreen"_s}));
     EXPECT_EQ(app->connectingName(), u"Playlist a"_s);
+
+    // Short messages from anywhere reach the window's one bar.
+    ShortMessages* messages = ShortMessages::of(find(u"rootStack"_s));
+    ASSERT_TRUE(messages);
+    messages->show(u"Saved"_s);
+    EXPECT_TRUE(waitFor(u"sharedSnackBar"_s));
+    EXPECT_EQ(textOf(u"snackMessage"_s), u"Saved"_s);
 
     const QColor darkSurface(u"#0E1116"_s);
     EXPECT_TRUE(app->isDark());
@@ -240,7 +248,9 @@ TEST_F(RootTest, PagesOpenByKindAndTheirCallerGetsTheResult)
         EXPECT_TRUE(spinUntil([&] { return stack->property("depth").toInt() == 1; }, 2000));
         EXPECT_EQ(navigator->depth(), 0);
     }
-    // A kind nobody registered answers at once and pushes nothing.
+    // A kind without a page answers at once and pushes nothing (the root registers every kind it
+    // has a screen for, so the test takes one away).
+    navigator->registerPage(Navigator::Page::Diagnostics, nullptr);
     EXPECT_FALSE(runTask(navigator->show(Navigator::Page::Diagnostics, {})).isValid());
     EXPECT_EQ(stack->property("depth").toInt(), 1);
 }
@@ -251,10 +261,10 @@ TEST_F(RootTest, BackKeysCloseTheTopPageThenBringTheShellHome)
     ASSERT_TRUE(panel);
     saveProfiles({xtreamProfile(u"a"_s, panel->baseUrl(), panel->username(), panel->password())}, u"a"_s);
     launch();
-    ASSERT_TRUE(waitFor(u"placeholder_0"_s, 30000));
+    ASSERT_TRUE(waitFor(u"dashboardScreen"_s, 30000));
 
     click(u"rail_2"_s);
-    ASSERT_TRUE(waitFor(u"placeholder_2"_s));
+    ASSERT_TRUE(waitFor(u"moviesScreen"_s));
     // The switcher's "Manage viewers" opens the viewers page above the shell.
     click(u"railHeader"_s);
     ASSERT_TRUE(waitFor(u"manageViewers"_s));
@@ -263,9 +273,9 @@ TEST_F(RootTest, BackKeysCloseTheTopPageThenBringTheShellHome)
 
     QTest::keyClick(view.get(), Qt::Key_Escape);
     ASSERT_TRUE(spinUntil([&] { return !shows(u"viewersScreen"_s); }));
-    EXPECT_TRUE(shows(u"placeholder_2"_s));
+    EXPECT_TRUE(shows(u"moviesScreen"_s));
     QTest::keyClick(view.get(), Qt::Key_Left, Qt::AltModifier);
-    EXPECT_TRUE(waitFor(u"placeholder_0"_s));
+    EXPECT_TRUE(waitFor(u"dashboardScreen"_s));
     QTest::keyClick(view.get(), Qt::Key_Escape);
-    EXPECT_TRUE(shows(u"placeholder_0"_s));
+    EXPECT_TRUE(shows(u"dashboardScreen"_s));
 }

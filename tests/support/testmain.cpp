@@ -15,5 +15,12 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     if (qEnvironmentVariableIsEmpty("ONDRIL_TEST_ECHO"))
         log().setEcho(false);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // Work a test started and the event loop has already answered (a reply queued as the engine
+    // closed, a deferred delete) finishes before exit instead of showing up as a leak.
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    return failed;
 }

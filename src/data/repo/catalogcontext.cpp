@@ -4,16 +4,6 @@
 
 #include <QCoreApplication>
 
-void CatalogDownload::finish(Result<void> result)
-{
-    m_result = std::move(result);
-    std::vector<std::coroutine_handle<>> waiters;
-    waiters.swap(m_waiters);
-    QObject* loop = QCoreApplication::instance();
-    for (const std::coroutine_handle<> waiter : waiters)
-        QMetaObject::invokeMethod(loop, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-}
-
 CatalogContext::CatalogContext(std::unique_ptr<PlaylistClient> ownClient, QString ownProfileId, LocalStore ownStore,
                                std::optional<std::chrono::seconds> interval)
     : client(std::move(ownClient)), profileId(std::move(ownProfileId)), store(ownStore), documents(ownStore),

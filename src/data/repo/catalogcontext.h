@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pendingresult.h"
 #include "core/result.h"
 #include "data/playlistclient.h"
 #include "data/repo/catalogloadprogress.h"
@@ -10,36 +11,13 @@
 #include <QHash>
 #include <QString>
 #include <chrono>
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
-// One running listing download that later requests of the same listing join: each of them gets
-// its result. Event-loop thread only.
-class CatalogDownload
+// One running listing download that later requests of the same listing join.
+class CatalogDownload : public PendingResult<Result<void>>
 {
-public:
-    class Awaiter
-    {
-    public:
-        explicit Awaiter(std::shared_ptr<CatalogDownload> download) : m_download(std::move(download)) {}
-        bool await_ready() const noexcept { return m_download->m_result.has_value(); }
-        void await_suspend(std::coroutine_handle<> waiter) { m_download->m_waiters.push_back(waiter); }
-        Result<void> await_resume() const { return *m_download->m_result; }
-
-    private:
-        std::shared_ptr<CatalogDownload> m_download;
-    };
-
-    // Keeps the result and resumes every waiter from the event loop, so their stacks do not nest
-    // inside the finishing download.
-    void finish(Result<void> result);
-
-private:
-    std::optional<Result<void>> m_result;
-    std::vector<std::coroutine_handle<>> m_waiters;
 };
 
 // What the catalog repository shares with its running loads. Loads hold it by shared pointer, so a
@@ -58,6 +36,8 @@ struct CatalogContext
     std::optional<std::chrono::seconds> refreshInterval;
     bool disposed = false;
     QHash<QString, std::shared_ptr<CatalogDownload>> downloads;
+    // Listings being loaded, by name; each a PendingResult of its own record type.
+    QHash<QString, std::shared_ptr<void>> loads;
     // Set by the repository; receives every progress change while not disposed.
     std::function<void(const std::optional<CatalogLoadProgress>&)> onProgress;
 

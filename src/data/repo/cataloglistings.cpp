@@ -205,11 +205,13 @@ QString CatalogListings::nameOf(MediaKind kind)
     return u"live_all"_s;
 }
 
+namespace {
+
 template <typename T>
-QCoro::Task<Result<SharedList<T>>> CatalogListings::load(std::shared_ptr<CatalogContext> context, MediaKind kind,
-                                                         Reader<T> reader, bool forceRefresh)
+QCoro::Task<Result<SharedList<T>>> loadOnce(std::shared_ptr<CatalogContext> context, MediaKind kind,
+                                            CatalogListings::Reader<T> reader, bool forceRefresh)
 {
-    const QString name = nameOf(kind);
+    const QString name = CatalogListings::nameOf(kind);
     const QString key = context->key(name);
     const QString compactKey = key + u"_c"_s;
     const QString compactLabel = name + u" (compact)"_s;
@@ -247,6 +249,30 @@ QCoro::Task<Result<SharedList<T>>> CatalogListings::load(std::shared_ptr<Catalog
     auto fromRaw = parse<T>(context, key, name, reader, compactKey);
     const Result<SharedList<T>> served = co_await std::move(fromRaw);
     co_return served;
+}
+
+} // namespace
+
+// Requests for a listing while it loads join that load: one parse, one compaction, one list in memory.
+template <typename T>
+QCoro::Task<Result<SharedList<T>>> CatalogListings::load(std::shared_ptr<CatalogContext> context, MediaKind kind,
+                                                         Reader<T> reader, bool forceRefresh)
+{
+    using Pending = PendingResult<Result<SharedList<T>>>;
+    const QString slot = nameOf(kind) + (forceRefresh ? u" (refresh)"_s : QString());
+    if (const std::shared_ptr<void> running = context->loads.value(slot)) {
+        typename Pending::Awaiter joined(std::static_pointer_cast<Pending>(running));
+        const Result<SharedList<T>> shared = co_await joined;
+        co_return shared;
+    }
+    const auto running = std::make_shared<Pending>();
+    context->loads.insert(slot, running);
+    auto task = loadOnce<T>(context, kind, reader, forceRefresh);
+    Result<SharedList<T>> result = co_await std::move(task);
+    if (context->loads.value(slot) == running)
+        context->loads.remove(slot);
+    running->finish(result);
+    co_return result;
 }
 
 template QCoro::Task<Result<SharedList<Channel>>> CatalogListings::load<Channel>(std::shared_ptr<CatalogContext>,

@@ -60,6 +60,11 @@ CatalogRepository::CatalogRepository(std::unique_ptr<PlaylistClient> client, Pro
         self->m_progress = progress;
         Q_EMIT self->progressChanged();
     };
+    const std::weak_ptr<CatalogContext> context = m_context;
+    m_context->client->attachStore(m_context->store, m_profile.id, [context]() -> std::optional<std::chrono::seconds> {
+        const std::shared_ptr<CatalogContext> alive = context.lock();
+        return alive ? alive->refreshInterval : std::nullopt;
+    });
 }
 
 CatalogRepository::~CatalogRepository()
@@ -169,6 +174,7 @@ void CatalogRepository::dispose()
     m_context->disposed = true;
     // Running downloads finish on their own and still answer whoever waits for them.
     m_context->downloads.clear();
+    m_context->loads.clear();
     m_context->onProgress = nullptr;
     m_progress.reset();
     m_context->client->close();

@@ -174,6 +174,11 @@ TEST_F(CatalogRepoTest, TwoRequestsOnFirstLaunchShareOneDownload)
     EXPECT_EQ(*valueOf(*a), *valueOf(*b));
     EXPECT_EQ(valueOf(*a)->size(), 3000u);
     EXPECT_EQ(listingRequests(), 1);
+    // ...and one parse of it, so one list in memory.
+    const QList<LogEntry> entries = log().entries();
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const LogEntry& e) { return e.message.startsWith(u"parsed \"live_all\""_s); }),
+              1);
     // The compact copy is written in the background; let it finish before the test ends.
     ASSERT_TRUE(spinUntil([] { return compacted(u"live_all"_s); }));
 }
