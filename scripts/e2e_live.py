@@ -126,15 +126,17 @@ def archived_channel(run):
     usable = [c for c in channels
               if str(c.get("tv_archive")) == "1" and isinstance(c.get("epg_channel_id"), str) and c["epg_channel_id"]]
     usable.sort(key=lambda c: (0 if number(c) >= 1 else 1, number(c) if number(c) >= 1 else 0, c["name"].lower()))
+    # xdotool drops letters outside ASCII on a busy machine; a name it can type keeps the search exact.
+    usable = [c for c in usable if c["name"].isascii()] or usable
     return usable[0] if usable else None
 
 
-def wait_video(run, what):
+def wait_video(run, what, timeout=25):
     """Waits until the window shows moving, not black, video."""
     def lit():
         pixels = run.grab()
         step = max(1, len(pixels) // 20000)
         sample = pixels[::step]
         return sum(1 for b in sample if b > 40) > len(sample) // 10
-    run.wait_for(lit, 25, f"{what} stayed black")
+    run.wait_for(lit, timeout, f"{what} stayed black")
     time.sleep(1.0)

@@ -21,8 +21,14 @@ import tempfile
 import time
 import urllib.request
 
+import e2e_detail
+import e2e_dashboard
+import e2e_desktop
 import e2e_live
+import e2e_media
+import e2e_settings
 import e2e_shell
+import e2e_xmltv
 
 WIDTH, HEIGHT = 1280, 800
 # Room for the widest window a step sets (the shell's 1400 by 900); screenshots take the window.
@@ -103,6 +109,8 @@ class Run:
             "sizes": {"live": 300, "vod": 240, "series": 80,
                       "live_categories": 14, "vod_categories": 10, "series_categories": 8},
             "playlists": [{"path": "/playlist.m3u", "channels": 60}],
+            # Films past the first minute, so a film watched partway can be resumed.
+            "media": {"film_s": 150},
         }
         path = os.path.join(self.work, "scenario.json")
         with open(path, "w") as f:
@@ -160,7 +168,7 @@ class Run:
             os.makedirs(env[key], exist_ok=True)
         return env
 
-    def launch(self, folders, label, lang="en_US.UTF-8"):
+    def launch(self, folders, label, lang="en_US.UTF-8", args=()):
         env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG"))}
         env.update(folders)
         # A fresh Debian has no en_US.UTF-8 (only C.UTF-8); Qt reads the language from the
@@ -177,7 +185,8 @@ class Run:
         self.collect_warnings()
         self.app_log = os.path.join(self.work, f"app-{label}.log")
         log = open(self.app_log, "w")
-        self.app = self.spawn([os.path.join(self.build, "src/app/ondril")], env=env,
+        self.app_env = env
+        self.app = self.spawn([os.path.join(self.build, "src/app/ondril"), *args], env=env,
                               stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         self.window = self.wait_for(self.find_window, 30, "the main window did not appear")
         # Without a window manager nothing gives the window the keyboard: take it as a desktop would.
@@ -508,6 +517,12 @@ def scenario(run):
 
     e2e_shell.shell(run)
     e2e_live.live(run)
+    e2e_media.media(run)
+    e2e_detail.detail(run)
+    e2e_settings.settings(run)
+    e2e_dashboard.dashboard(run)
+    e2e_desktop.desktop(run)
+    e2e_xmltv.xmltv(run)
 
 
 def main():

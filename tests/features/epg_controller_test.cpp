@@ -21,8 +21,10 @@ public:
     void answer(Result<ChannelGuide> result)
     {
         m_result = std::move(result);
+        isAnswered = true;
         Q_EMIT answered();
     }
+    bool isAnswered = false;
     const QString streamId;
     const bool full;
     Result<ChannelGuide> m_result;
@@ -67,6 +69,16 @@ protected:
               return waitFor(fetch);
           })
     {
+    }
+
+    // Fetches a test leaves unanswered end as a closed client's would, so no guide request is left
+    // waiting when the test is over.
+    ~EpgControllerTest() override
+    {
+        controller.dispose();
+        for (const auto& fetch : fetches)
+            if (!fetch->isAnswered)
+                fetch->answer(Err{Failures::network()});
     }
 
     QStringList fetchedIds() const

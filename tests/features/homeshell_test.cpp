@@ -151,16 +151,16 @@ TEST_F(HomeShellTest, ASectionKeepsItsStateWhileAnotherIsShown)
     connect();
     show("HomeScreen {}", {900, 700});
     click(u"rail_2"_s);
-    ASSERT_TRUE(waitFor(u"placeholder_2"_s));
+    ASSERT_TRUE(waitFor(u"moviesScreen"_s));
     QQuickItem* movies = find(u"section_2"_s)->property("item").value<QQuickItem*>();
     ASSERT_TRUE(movies);
     movies->setProperty("probe", 42);
 
     click(u"rail_0"_s);
-    ASSERT_TRUE(waitFor(u"placeholder_0"_s));
-    EXPECT_FALSE(shows(u"placeholder_2"_s));
+    ASSERT_TRUE(waitFor(u"dashboardScreen"_s));
+    EXPECT_FALSE(shows(u"moviesScreen"_s));
     click(u"rail_2"_s);
-    ASSERT_TRUE(waitFor(u"placeholder_2"_s));
+    ASSERT_TRUE(waitFor(u"moviesScreen"_s));
     EXPECT_EQ(find(u"section_2"_s)->property("item").value<QQuickItem*>(), movies);
     EXPECT_EQ(movies->property("probe").toInt(), 42);
     // Never chosen, never built.
@@ -175,9 +175,9 @@ TEST_F(HomeShellTest, ArrowKeysMoveAlongTheRailAndABackRequestComesHome)
     key(Qt::Key_Down);
     key(Qt::Key_Down);
     key(Qt::Key_Return);
-    ASSERT_TRUE(waitFor(u"placeholder_2"_s));
+    ASSERT_TRUE(waitFor(u"moviesScreen"_s));
     QVariant taken;
     QMetaObject::invokeMethod(root, "back", Q_RETURN_ARG(QVariant, taken));
     EXPECT_TRUE(taken.toBool());
-    EXPECT_TRUE(waitFor(u"placeholder_0"_s));
+    EXPECT_TRUE(waitFor(u"dashboardScreen"_s));
 }

@@ -106,6 +106,19 @@ TEST_F(LiveQmlTest, GuideSheetOpensScrolledToNow)
     const QPointF at = onAir->mapToItem(list, QPointF(0, 0));
     EXPECT_GE(at.y(), 0);
     EXPECT_LT(at.y(), list->height());
+
+    // The sheet opens over 75 % of the window; its handle drags it up to 95 % and no further.
+    QQuickItem* handle = find(u"sheetHandle"_s);
+    ASSERT_TRUE(handle);
+    const auto sheetHeight = [&] { return 800 - handle->mapToScene(QPointF(0, 0)).y() + 8; };
+    ASSERT_TRUE(spinUntil([&] { return qAbs(sheetHeight() - 600) < 2; })) << sheetHeight();
+    QPoint grab = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, grab);
+    for (int step = 1; step <= 12; ++step)
+        QTest::mouseMove(view.get(), grab - QPoint(0, 25 * step));
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, grab - QPoint(0, 300));
+    EXPECT_TRUE(spinUntil([&] { return qAbs(sheetHeight() - 760) < 2; })) << sheetHeight();
+    EXPECT_TRUE(shows(u"guideList"_s));
 }
 
 } // namespace

@@ -105,10 +105,10 @@ TEST_F(PlayerScreenModelTest, AStepWhileAnOpenIsStillRunningAbandonsThatOpen)
         model->next();
     // Nothing waited for the engine: the steps returned at once.
     EXPECT_EQ(model->channelIndex(), 5);
-    ASSERT_TRUE(spinUntil([&] { return engine()->openCount() == 2; }, 5000));
-    QTest::qWait(300); // the abandoned opens would have reached the engine by now
+    // The abandoned opens started their equal property delays earlier, so any that still reached the
+    // engine did so before the newest one.
+    ASSERT_TRUE(spinUntil([&] { return openedStream(*engine()) == channel(5).streamId + u".ts"_s; }, 5000));
     EXPECT_EQ(engine()->openCount(), 2);
-    EXPECT_EQ(openedStream(*engine()), channel(5).streamId + u".ts"_s);
     // Only the newest open is still setting properties, so only it went past "start".
     EXPECT_EQ(engine()->callsStartingWith(u"set start="_s).size(), 2);
 }

@@ -168,8 +168,10 @@ TEST_F(PlayerVideoTest, ALiveChannelPlaysAndPageDownZapsToTheNext)
     // The information panel with the engine's own figures.
     click(u"infoButton"_s);
     ASSERT_TRUE(spinUntil([&] { return controls->hasStats() && shows(u"infoPanel"_s); }, 5000));
+    // The engine reports size and codec in separate property updates.
     EXPECT_TRUE(spinUntil([&] { return textOf(u"info_player.resolution"_s) == u"426x240"_s; }, 5000));
-    EXPECT_EQ(textOf(u"info_player.codec"_s), u"h264"_s);
+    EXPECT_TRUE(spinUntil([&] { return textOf(u"info_player.codec"_s) == u"h264"_s; }, 5000))
+        << textOf(u"info_player.codec"_s).toStdString();
     save(u"player-info.png"_s);
     click(u"infoButton"_s);
 

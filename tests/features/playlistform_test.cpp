@@ -172,6 +172,61 @@ TEST_F(PlaylistFormTest, EditingKeepsTheAddressWhole)
     }
 }
 
+TEST_F(PlaylistFormTest, AnM3uPlaylistKeepsItsOwnGuideAddress)
+{
+    struct Case
+    {
+        const char* name;
+        bool m3u;
+        QString guide;
+        QString error;
+        std::optional<QUrl> stored;
+    };
+    const Case cases[] = {
+        {"none given", true, QString(), QString(), std::nullopt},
+        {"blank", true, u"   "_s, QString(), std::nullopt},
+        {"gzip guide, trimmed", true, u" https://epg.example/all.xml.gz?k=1 "_s, QString(),
+         QUrl(u"https://epg.example/all.xml.gz?k=1"_s)},
+        {"no scheme", true, u"epg.example/guide.xml"_s, u"login.guideUrlInvalid"_s, std::nullopt},
+        {"ftp", true, u"ftp://epg.example/guide.xml"_s, u"login.guideUrlInvalid"_s, std::nullopt},
+        {"an Xtream panel takes none", false, u"https://epg.example/guide.xml"_s, QString(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        PlaylistFormModel model;
+        model.setM3u(c.m3u);
+        model.setServer(c.m3u ? u"http://lists.example/tv.m3u"_s : u"http://panel.example:8080"_s);
+        model.setUsername(u"ann"_s);
+        model.setPassword(u"pw"_s);
+        model.setGuide(c.guide);
+        EXPECT_EQ(model.guideError(), c.error) << c.name;
+        const std::optional<Profile> built = model.buildProfile();
+        ASSERT_TRUE(built) << c.name;
+        EXPECT_EQ(built->epgUrl, c.stored) << c.name;
+    }
+
+    // Editing shows the stored address and a cleared field removes it.
+    Profile profile;
+    profile.id = u"p1"_s;
+    profile.kind = PlaylistKind::m3u;
+    profile.baseUrl = QUrl(u"http://lists.example/tv.m3u"_s);
+    profile.epgUrl = QUrl(u"http://epg.example/guide.xml"_s);
+    PlaylistFormModel model;
+    model.edit(profile);
+    EXPECT_EQ(model.guide(), u"http://epg.example/guide.xml"_s);
+    EXPECT_EQ(model.buildProfile()->epgUrl, profile.epgUrl);
+    model.setGuide(QString());
+    EXPECT_EQ(model.buildProfile()->epgUrl, std::nullopt);
+
+    // A bad guide address stops the submit before anything is saved.
+    form.setM3u(true);
+    form.setServer(u"http://lists.example/tv.m3u"_s);
+    form.setGuide(u"guide.xml"_s);
+    runTask(form.submitAsync());
+    EXPECT_EQ(form.guideError(), u"login.guideUrlInvalid"_s);
+    EXPECT_FALSE(form.failure());
+    EXPECT_TRUE(saved().isEmpty());
+}
+
 TEST(PlaylistForm, AccountSummary)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -10,6 +10,7 @@
 #include "support/taskrunner.h"
 #include "support/tempdir.h"
 #include "ui/dialogrequest.h"
+#include "ui/navigator.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -35,6 +36,9 @@ protected:
 
     void TearDown() override
     {
+        // Pages a test left open close first, so whoever awaits them finishes with the test.
+        if (Navigator* navigator = root ? Navigator::of(root) : nullptr)
+            navigator->closeAll();
         view.reset();
         if (session)
             session->dispose();

@@ -39,9 +39,9 @@ QHash<QString, QString> english()
 
 TEST(EnglishTable, holdsExactlyTheKeysOfTheInterface)
 {
-    ASSERT_EQ(allKeys.size(), 309);
+    ASSERT_EQ(allKeys.size(), 313);
     const QSet<QString> expected(allKeys.begin(), allKeys.end());
-    ASSERT_EQ(expected.size(), 309);
+    ASSERT_EQ(expected.size(), 313);
     const auto table = english();
     const auto tableKeys = table.keys();
     const QSet<QString> actual(tableKeys.begin(), tableKeys.end());

@@ -9,7 +9,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using FocusTest = WidgetTest;
+class FocusTest : public WidgetTest
+{
+protected:
+    // Delegates in the cache buffer are made over the next frames and placed after that; none of the
+    // items these tests focus sits at its view's origin.
+    bool placed(const QString& name)
+    {
+        return spinUntil([&] {
+            const QQuickItem* made = find(name);
+            return made && (made->x() != 0 || made->y() != 0);
+        }, 5000);
+    }
+};
 
 // Delegates named "item<index>".
 QByteArray verticalList(double alignment)
@@ -65,8 +77,7 @@ TEST_F(FocusTest, AFocusedItemScrollsToItsAlignmentInTheListsAroundIt)
         QQuickItem* list = root->objectName() == c.list ? root : find(c.list);
         ASSERT_TRUE(list);
         root->setProperty("contentY", c.startY);
-        // Delegates in the cache buffer are made over the next frames.
-        ASSERT_TRUE(spinUntil([&] { return find(c.item) != nullptr; }, 2000));
+        ASSERT_TRUE(placed(c.item));
         QQuickItem* item = find(c.item);
         item->forceActiveFocus();
         const auto settled = [&] {
@@ -85,7 +96,7 @@ TEST_F(FocusTest, AFocusedItemScrollsToItsAlignmentInTheListsAroundIt)
 TEST_F(FocusTest, TheScrollIsAnimatedWithAnEaseOut)
 {
     load(verticalList(0.5));
-    ASSERT_TRUE(spinUntil([&] { return find(u"item30"_s) != nullptr; }, 2000));
+    ASSERT_TRUE(placed(u"item30"_s));
     find(u"item30"_s)->forceActiveFocus();
     // The first step seen is part of the way: the list moves, it does not jump.
     ASSERT_TRUE(spinUntil([&] { return root->property("contentY").toDouble() > 0; }, 2000));
@@ -130,6 +141,24 @@ TEST_F(FocusTest, LongPressRunsTheLongPressActionOnlyWhenThereIsOne)
     longPress(u"plain"_s);
     EXPECT_EQ(root->property("clicks").toInt(), 1) << "a long press without a long-press action is a click";
     EXPECT_TRUE(find(u"plain"_s)->hasActiveFocus());
+}
+
+TEST_F(FocusTest, AButtonInsideACardTakesItsOwnClickAndTextLetsTheCardHaveIt)
+{
+    load(R"(Item {
+        width: 200; height: 100
+        property int cardClicks: 0
+        property int buttonClicks: 0
+        FocusableItem { objectName: "card"; width: 200; height: 100; onActivated: parent.cardClicks++
+            Text { width: 100; height: 100; text: "title" }
+            MouseArea { objectName: "button"; x: 150; width: 50; height: 50; onClicked: parent.parent.parent.buttonClicks++ }
+        }
+    })");
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(175, 25));
+    EXPECT_EQ(root->property("buttonClicks").toInt(), 1);
+    EXPECT_EQ(root->property("cardClicks").toInt(), 0);
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_EQ(root->property("cardClicks").toInt(), 1);
 }
 
 TEST_F(FocusTest, ArrowKeysInAListMoveTheFocusAndTheListFollowsToTheAlignment)

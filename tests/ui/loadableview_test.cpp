@@ -35,6 +35,14 @@ protected:
         root->setProperty("source", QVariant::fromValue<LoadableBase*>(&loadable));
     }
 
+    // A load the test left unanswered fails, so none is left waiting when the test is over.
+    void TearDown() override
+    {
+        while (!pending.empty())
+            answer({});
+        WidgetTest::TearDown();
+    }
+
     void answer(const QVariant& value)
     {
         ASSERT_FALSE(pending.empty());

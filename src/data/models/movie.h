@@ -4,6 +4,7 @@
 #include "data/models/titlefacts.h"
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 #include <boost/json/object.hpp>
 #include <optional>
@@ -29,3 +30,6 @@ struct Movie
 
     bool operator==(const Movie&) const = default;
 };
+
+// Travels in a QVariant to the detail pages.
+Q_DECLARE_METATYPE(Movie)

@@ -4,6 +4,7 @@
 #include "data/models/titlefacts.h"
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 #include <boost/json/object.hpp>
 #include <optional>
@@ -31,3 +32,6 @@ struct Series
 
     bool operator==(const Series&) const = default;
 };
+
+// Travels in a QVariant to the detail pages.
+Q_DECLARE_METATYPE(Series)

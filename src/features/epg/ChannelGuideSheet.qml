@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Ondril.Ui
 import Ondril.Features
 
-// A channel's full programme guide in a sheet over 75 % of the window: the channel, "Watch live",
+// A channel's full programme guide in a sheet over 75 % of the window (dragged up to 95 %): the channel, "Watch live",
 // then the programmes by day with the one on air marked and scrolled to; finished programmes the
 // provider keeps play from catch-up. Draws GuideSheetModel.
 BottomSheet {
@@ -13,12 +13,14 @@ BottomSheet {
     required property GuideSheetModel guide
     signal watchLive()
     signal catchup(int row)
+    openFraction: 0.75
+    maxFraction: 0.95
 
     Binding { target: sheet.guide; property: "localeCode"; value: Texts.code }
 
     Item {
         width: parent.width
-        height: sheet.parent ? sheet.parent.height * 0.75 - 40 : 540
+        height: sheet.bodyHeight
 
         RowLayout {
             id: header

@@ -13,8 +13,19 @@ FocusScope {
     required property Session session
 
     // The screen of each section by index; until a section's screen exists, a placeholder.
-    property var screens: [null, liveSection, null, null, null]
+    property var screens: [homeSection, liveSection, moviesSection, seriesSection, settingsSection]
+    Component {
+        id: homeSection
+        DashboardScreen {
+            session: shell.session
+            viewers: shell.viewers
+            onSwitcherWanted: shell.showViewerSwitcher()
+        }
+    }
     Component { id: liveSection; LiveScreen { session: shell.session } }
+    Component { id: moviesSection; MoviesScreen { session: shell.session } }
+    Component { id: seriesSection; SeriesScreen { session: shell.session } }
+    Component { id: settingsSection; SettingsScreen { session: shell.session } }
 
     readonly property HomeShellModel model: HomeShellModel {
         session: shell.session
@@ -195,6 +206,13 @@ FocusScope {
                 }
             }
         }
+    }
+
+    Shortcut {
+        objectName: "searchShortcut"
+        sequence: "Ctrl+F"
+        enabled: shell.model.ready && Navigator.depth === 0
+        onActivated: Navigator.open(Navigator.Search, { session: shell.session })
     }
 
     PinDialog {

@@ -74,12 +74,13 @@ Item {
                 Label {
                     id: chipText
                     anchors.verticalCenter: parent.verticalCenter
+                    // A chip is as wide as its text and does not elide: eliding would feed its width back into itself.
                     width: pane.horizontal ? implicitWidth : parent.width - (entry.modelData.icon.length > 0 ? 32 : 0)
                     text: pane.labelOf(entry.modelData)
                     font.weight: entry.chosen ? Font.Bold : Font.Normal
                     font.pixelSize: 14
                     color: Theme.foreground
-                    elide: Text.ElideRight
+                    elide: pane.horizontal ? Text.ElideNone : Text.ElideRight
                     maximumLineCount: 1
                 }
             }

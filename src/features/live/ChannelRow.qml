@@ -88,8 +88,7 @@ FocusableItem {
         Item { Layout.preferredWidth: actions.width }
     }
 
-    // Children of the row itself, not of its content: the content lies under the row's press area,
-    // which would take their clicks.
+    // Children of the row itself, not of its clipped content, so they stay above the press glow.
     Row {
         id: actions
         parent: row

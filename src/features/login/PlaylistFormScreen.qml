@@ -212,13 +212,39 @@ Page {
                 }
             }
 
+            ColumnLayout {
+                visible: screen.model.m3u
+                Layout.fillWidth: true
+                spacing: 4
+
+                InputField {
+                    id: guideField
+                    objectName: "guideField"
+                    onActiveFocusChanged: if (activeFocus) screen.reveal(guideField)
+                    Layout.fillWidth: true
+                    label: qsTrId("login.guideUrl")
+                    iconName: "event_note"
+                    hint: "http://example.com/guide.xml.gz"
+                    error: screen.model.guideError.length > 0
+                    inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                    text: screen.model.guide
+                    onTextEdited: screen.model.guide = text
+                    onAccepted: screen.submit()
+                }
+                FieldNote {
+                    objectName: "guideError"
+                    error: screen.model.guideError.length > 0
+                    text: error ? qsTrId(screen.model.guideError) : qsTrId("login.guideUrlHelp")
+                }
+            }
+
             Note {
                 objectName: "m3uNote"
                 visible: screen.model.m3u
                 iconName: "info"
                 tint: Theme.muted
                 plain: true
-                text: qsTrId("login.m3uNote")
+                text: qsTrId("login.m3uGuideNote")
             }
 
             ColumnLayout {

@@ -7,6 +7,7 @@
 #include "data/repo/profilerepository.h"
 #include "state/session.h"
 
+#include <QFileInfo>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +30,7 @@ void PlaylistFormModel::edit(const Profile& profile)
     m_server = profile.baseUrl.toString();
     m_username = profile.username;
     m_password = profile.password;
+    m_guide = profile.epgUrl ? profile.epgUrl->toString() : QString();
     Q_EMIT changed();
 }
 
@@ -93,8 +95,20 @@ void PlaylistFormModel::setPassword(const QString& text)
     Q_EMIT changed();
 }
 
+void PlaylistFormModel::setGuide(const QString& text)
+{
+    m_guide = text;
+    m_touched.insert(u"guide"_s);
+    Q_EMIT changed();
+}
+
 std::optional<QUrl> PlaylistFormModel::playlistLink(const QString& text)
 {
+    // A playlist file on this computer (opened from the file manager or the command line); its
+    // name may hold spaces and other characters a strict link may not.
+    if (const QUrl local(text.trimmed(), QUrl::TolerantMode); local.isValid() && local.isLocalFile()
+                                                              && !local.toLocalFile().isEmpty())
+        return local;
     const QUrl url(text.trimmed(), QUrl::StrictMode);
     if (text.trimmed().isEmpty() || !url.isValid() || url.host().isEmpty())
         return std::nullopt;
@@ -111,6 +125,10 @@ QString PlaylistFormModel::errorFor(const QString& field) const
             return playlistLink(m_server) ? QString() : u"login.playlistUrlInvalid"_s;
         return ServerUrl::parse(m_server) ? QString() : u"login.serverInvalid"_s;
     }
+    if (field == u"guide"_s)
+        return m_kind != PlaylistKind::m3u || m_guide.trimmed().isEmpty() || playlistLink(m_guide)
+                   ? QString()
+                   : u"login.guideUrlInvalid"_s;
     if (m_kind == PlaylistKind::m3u)
         return {};
     if (field == u"username"_s)
@@ -130,6 +148,11 @@ QString PlaylistFormModel::usernameError() const
     return m_submitted || m_touched.contains(u"username"_s) ? errorFor(u"username"_s) : QString();
 }
 
+QString PlaylistFormModel::guideError() const
+{
+    return m_submitted || m_touched.contains(u"guide"_s) ? errorFor(u"guide"_s) : QString();
+}
+
 QString PlaylistFormModel::passwordError() const
 {
     return m_submitted || m_touched.contains(u"password"_s) ? errorFor(u"password"_s) : QString();
@@ -145,15 +168,22 @@ std::optional<Profile> PlaylistFormModel::buildProfile() const
     }
     if (!base)
         return std::nullopt;
-    const QString name = m_name.trimmed().isEmpty() ? base->host() : m_name.trimmed();
+    // Unnamed: after the server, or after a local playlist file.
+    const QString fallback = base->isLocalFile() ? QFileInfo(base->toLocalFile()).completeBaseName() : base->host();
+    const QString name = m_name.trimmed().isEmpty() ? fallback : m_name.trimmed();
     const bool xtream = m_kind == PlaylistKind::xtream;
+    // Only an M3U playlist takes a guide address; a panel names its own guide.
+    const std::optional<QUrl> guide = xtream || m_guide.trimmed().isEmpty() ? std::nullopt : playlistLink(m_guide);
     if (m_edited) {
         Profile::Changes changes{.name = name, .baseUrl = *base};
         if (xtream) {
             changes.username = m_username.trimmed();
             changes.password = m_password;
         }
-        return m_edited->copyWith(changes);
+        Profile edited = m_edited->copyWith(changes);
+        if (!xtream)
+            edited.epgUrl = guide;
+        return edited;
     }
     Profile profile;
     profile.id = TimeId::next();
@@ -162,6 +192,7 @@ std::optional<Profile> PlaylistFormModel::buildProfile() const
     profile.baseUrl = *base;
     profile.username = xtream ? m_username.trimmed() : QString();
     profile.password = xtream ? m_password : QString();
+    profile.epgUrl = guide;
     profile.createdAt = QDateTime::currentDateTime();
     return profile;
 }
@@ -171,7 +202,8 @@ QCoro::Task<void> PlaylistFormModel::submitAsync()
     if (m_busy || !m_session)
         co_return;
     m_submitted = true;
-    if (!errorFor(u"server"_s).isEmpty() || !errorFor(u"username"_s).isEmpty() || !errorFor(u"password"_s).isEmpty()) {
+    if (!errorFor(u"server"_s).isEmpty() || !errorFor(u"username"_s).isEmpty() || !errorFor(u"password"_s).isEmpty()
+        || !errorFor(u"guide"_s).isEmpty()) {
         Q_EMIT changed();
         co_return;
     }

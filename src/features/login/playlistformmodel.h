@@ -29,11 +29,13 @@ class PlaylistFormModel : public QObject
     Q_PROPERTY(QString server READ server WRITE setServer NOTIFY changed)
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY changed)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
+    Q_PROPERTY(QString guide READ guide WRITE setGuide NOTIFY changed)
     Q_PROPERTY(bool passwordHidden MEMBER m_passwordHidden NOTIFY changed)
     Q_PROPERTY(bool busy READ isBusy NOTIFY changed)
     Q_PROPERTY(QString serverError READ serverError NOTIFY changed)
     Q_PROPERTY(QString usernameError READ usernameError NOTIFY changed)
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY changed)
+    Q_PROPERTY(QString guideError READ guideError NOTIFY changed)
     Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
     Q_PROPERTY(QString accountSummary READ accountSummary NOTIFY changed)
 
@@ -63,11 +65,15 @@ public:
     void setUsername(const QString& text);
     QString password() const { return m_password; }
     void setPassword(const QString& text);
+    // An M3U playlist's own guide address, besides those its header names; optional.
+    QString guide() const { return m_guide; }
+    void setGuide(const QString& text);
     bool isBusy() const { return m_busy; }
     // Text keys, empty when the field passes or has not been touched.
     QString serverError() const;
     QString usernameError() const;
     QString passwordError() const;
+    QString guideError() const;
     QString failureText() const { return m_failure ? m_failure->message() : QString(); }
     QString accountSummary() const;
     const std::optional<Failure>& failure() const { return m_failure; }
@@ -92,7 +98,7 @@ private:
     QPointer<Session> m_session;
     std::optional<Profile> m_edited;
     PlaylistKind m_kind = PlaylistKind::xtream;
-    QString m_name, m_server, m_username, m_password;
+    QString m_name, m_server, m_username, m_password, m_guide;
     bool m_firstRun = false;
     bool m_passwordHidden = true;
     bool m_busy = false;

@@ -235,6 +235,8 @@ void PlayerScreenModel::start()
 
 void PlayerScreenModel::remember(const Playable& playable)
 {
+    if (!playable.isRemembered())
+        return;
     if (UserDataRepository* data = userData())
         data->remember(snapshotOf(playable), playable.id());
 }
@@ -270,7 +272,7 @@ void PlayerScreenModel::onSessionChanged()
 
 void PlayerScreenModel::saveResume()
 {
-    if (!m_controller || !m_playable || m_playable->isLive())
+    if (!m_controller || !m_playable || m_playable->isLive() || !m_playable->isRemembered())
         return;
     const qint64 position = m_controller->position();
     const qint64 duration = m_controller->duration();

@@ -46,7 +46,8 @@ int SeriesListModel::rowCount(const QModelIndex& parent) const
 QHash<int, QByteArray> SeriesListModel::roleNames() const
 {
     QHash<int, QByteArray> names = RecordListModel::roleNames();
-    names.insert({{RatingRole, "rating"}});
+    // Series carry no resume progress; the role is there so one poster tile draws films and series.
+    names.insert({{RatingRole, "rating"}, {ProgressRole, "progress"}});
     return names;
 }
 
@@ -64,6 +65,8 @@ QVariant SeriesListModel::recordData(int row, int role) const
         return series.categoryId.value_or(QString());
     case RatingRole:
         return series.rating.value_or(0.0);
+    case ProgressRole:
+        return 0.0;
     }
     return {};
 }

@@ -10,6 +10,14 @@ Popup {
     default property alias content: column.data
     // Keeps the sheet clear of system areas at the bottom of the window.
     property int systemInset: 0
+    // A tall sheet opens at openFraction of the window's height and its handle drags it up to
+    // maxFraction; 0 keeps the sheet as tall as its content.
+    property real openFraction: 0
+    property real maxFraction: openFraction
+    property real fraction: openFraction
+    readonly property bool tall: openFraction > 0 && parent !== null
+    // What a tall sheet's content may fill below the handle.
+    readonly property real bodyHeight: height - topPadding - bottomPadding - handleStrip.height
 
     parent: Overlay.overlay
     modal: true
@@ -18,7 +26,8 @@ Popup {
     width: parent ? Math.min(640, parent.width) : 640
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
-    height: Math.min(implicitHeight, parent ? parent.height - 48 : implicitHeight)
+    height: tall ? parent.height * fraction : Math.min(implicitHeight, parent ? parent.height - 48 : implicitHeight)
+    onAboutToShow: fraction = openFraction
     padding: 0
     topPadding: 8
     bottomPadding: 16 + systemInset
@@ -46,25 +55,54 @@ Popup {
     }
 
     contentItem: Flickable {
-        implicitHeight: handle.height + 16 + column.implicitHeight
-        contentHeight: handle.height + 16 + column.implicitHeight
+        implicitHeight: handleStrip.height + column.implicitHeight
+        contentHeight: handleStrip.height + column.implicitHeight
+        // A tall sheet's content scrolls itself; the strip then takes drags for the handle.
+        interactive: !sheet.tall && contentHeight > height
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
-        Rectangle {
-            id: handle
+        Item {
+            id: handleStrip
             objectName: "sheetHandle"
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: 8
-            width: 32
-            height: 4
-            radius: 2
-            color: Theme.muted
-            opacity: 0.6
+            width: parent.width
+            height: 24
+
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 8
+                width: 32
+                height: 4
+                radius: 2
+                color: Theme.muted
+                opacity: 0.6
+            }
+            DragHandler {
+                id: drag
+                enabled: sheet.tall
+                target: null
+                xAxis.enabled: false
+                property real fractionAtPress: 0
+                onActiveChanged: {
+                    if (active) {
+                        fractionAtPress = sheet.fraction
+                    } else if (centroid.scenePosition.y - centroid.scenePressPosition.y > 120
+                               && sheet.fraction <= sheet.openFraction) {
+                        // Pulled well down from where it opened: put away.
+                        sheet.close()
+                    }
+                }
+                onTranslationChanged: {
+                    if (!active || !sheet.parent)
+                        return
+                    const wanted = fractionAtPress - translation.y / sheet.parent.height
+                    sheet.fraction = Math.max(sheet.openFraction, Math.min(sheet.maxFraction, wanted))
+                }
+            }
         }
         Column {
             id: column
-            y: handle.height + 16
+            y: handleStrip.height
             width: parent.width
         }
     }

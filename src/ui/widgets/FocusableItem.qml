@@ -33,6 +33,24 @@ Item {
         shown: root.activeFocus
     }
 
+    // Below the content, so buttons inside a card take their own clicks; text and images let
+    // theirs fall through to the card.
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        onClicked: {
+            root.forceActiveFocus()
+            root.activated()
+        }
+        // Without a long-press action a long press is an ordinary click.
+        onPressAndHold: (event) => {
+            if (root.hasLongPress)
+                root.longPressed()
+            else
+                event.accepted = false
+        }
+    }
+
     Item {
         id: holder
         anchors.fill: parent
@@ -55,22 +73,6 @@ Item {
         border.width: 2.5
         border.color: root.activeFocus ? Theme.primary : "transparent"
         Behavior on border.color { ColorAnimation { duration: Theme.focusMs } }
-    }
-
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        onClicked: {
-            root.forceActiveFocus()
-            root.activated()
-        }
-        // Without a long-press action a long press is an ordinary click.
-        onPressAndHold: (event) => {
-            if (root.hasLongPress)
-                root.longPressed()
-            else
-                event.accepted = false
-        }
     }
 
     FocusScroller {

@@ -1,0 +1,281 @@
+#include "features/live/livechannels.h"
+#include "features/live/livescreenmodel.h"
+#include "state/session.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Ondril_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Ondril_FeaturesPlugin)
+Q_IMPORT_QML_PLUGIN(Ondril_PlayerPlugin)
+
+using namespace Qt::StringLiterals;
+
+// Live TV as drawn, under a real display (Xvfb), on a cached listing of generated channels from
+// tools/fake-panel:
+// - opening: from the screen's creation to the first frame that shows channel rows, next to
+//   `ondril-cli connect` loading the same cached listing (its own "elapsedMs"), taken in the same run;
+// - typing: the synchronous rebuild after each keystroke of a query, a category change and the filter,
+//   through the screen's own model (what the view sees, not the bare computation);
+// - scrolling: frame intervals while the list scrolls at a steady speed for 10 s.
+// usage: bench_live_screen [channels]   (default 300000)
+namespace {
+
+template <typename Done> bool spinUntil(Done done, int ms)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QElapsedTimer timer;
+    timer.start();
+    QTimer poll;
+    bool met = false;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        met = done();
+        if (met || timer.elapsed() > ms)
+            loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    return met;
+}
+
+QString sibling(const QString& relative)
+{
+    return QCoreApplication::applicationDirPath() + u"/../../"_s + relative;
+}
+
+struct Panel
+{
+    QProcess process;
+    QJsonObject ready;
+};
+
+bool startPanel(Panel& panel, const QDir& folder, int channels)
+{
+    const QString scenario = folder.filePath(u"scenario.json"_s);
+    QFile file(scenario);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(QJsonObject{{u"sizes"_s, QJsonObject{{u"live"_s, channels}}}}).toJson());
+    file.close();
+    panel.process.start(sibling(u"tools/fake-panel/fake-panel"_s),
+                        {u"--port"_s, u"0"_s, u"--scenario"_s, scenario, u"--cache"_s, folder.filePath(u"panel"_s)});
+    if (!panel.process.waitForReadyRead(60000))
+        return false;
+    panel.ready = QJsonDocument::fromJson(panel.process.readLine()).object();
+    return !panel.ready.isEmpty();
+}
+
+// One `ondril-cli connect` loading the live listing into (or from) the store; its "live" line.
+QJsonObject cliConnect(const Panel& panel, const QString& store)
+{
+    const QJsonObject account = panel.ready.value(u"accounts"_s).toArray().first().toObject();
+    QProcess cli;
+    cli.start(sibling(u"tools/ondril-cli/ondril-cli"_s),
+              {u"connect"_s, u"--xtream"_s, panel.ready.value(u"base_url"_s).toString(), u"--username"_s,
+               account.value(u"username"_s).toString(), u"--store"_s, store, u"--load"_s, u"live"_s});
+    cli.write(account.value(u"password"_s).toString().toUtf8() + '\n');
+    cli.closeWriteChannel();
+    cli.waitForFinished(600000);
+    for (const QByteArray& line : cli.readAllStandardOutput().split('\n')) {
+        const QJsonObject json = QJsonDocument::fromJson(line).object();
+        if (json.value(u"kind"_s).toString() == u"live"_s)
+            return json;
+    }
+    std::fprintf(stderr, "ondril-cli connect failed: %s\n", cli.readAllStandardError().constData());
+    return {};
+}
+
+struct Intervals
+{
+    std::vector<qint64> ns;
+    void print(const char* what) const
+    {
+        if (ns.empty())
+            return;
+        std::vector<qint64> sorted = ns;
+        std::sort(sorted.begin(), sorted.end());
+        const auto at = [&](double q) { return double(sorted[std::size_t(q * double(sorted.size() - 1))]) / 1e6; };
+        const auto over = [&](double ms) {
+            return std::count_if(sorted.begin(), sorted.end(), [&](qint64 v) { return double(v) / 1e6 > ms; });
+        };
+        std::printf("%s: %zu frames, interval p50 %.1f ms, p95 %.1f ms, p99 %.1f ms, worst %.1f ms; "
+                    "%td over 16.7 ms, %td over 33 ms\n",
+                    what, sorted.size(), at(0.5), at(0.95), at(0.99), double(sorted.back()) / 1e6, over(16.7),
+                    over(33.4));
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(u"Material"_s);
+    const int channelCount = argc > 1 ? std::atoi(argv[1]) : 300000;
+
+    QTemporaryDir dir;
+    QDir folder(dir.path());
+    Panel panel;
+    if (!startPanel(panel, folder, channelCount)) {
+        std::fprintf(stderr, "tools/fake-panel did not start (build the fake-panel and ondril-cli targets)\n");
+        return 1;
+    }
+    const QString store = folder.filePath(u"store"_s);
+    // The first connection downloads and compacts the listing; later ones read the compact copy.
+    const QJsonObject first = cliConnect(panel, store);
+    if (first.isEmpty())
+        return 1;
+    qint64 cliBest = -1;
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject again = cliConnect(panel, store);
+        const qint64 ms = again.value(u"elapsedMs"_s).toInteger(-1);
+        if (again.value(u"source"_s).toString() != u"compact"_s || ms < 0) {
+            std::fprintf(stderr, "ondril-cli did not load the cached listing\n");
+            return 1;
+        }
+        cliBest = cliBest < 0 ? ms : std::min(cliBest, ms);
+    }
+    std::printf("channels: %d; ondril-cli connect loads the cached listing in %lld ms (best of 3)\n",
+                int(first.value(u"count"_s).toInt()), cliBest);
+
+    Session session(SessionOptions{store, {}});
+    QCoro::waitFor(session.start());
+    if (session.phase() != Session::Phase::Ready) {
+        std::fprintf(stderr, "the session did not resume the stored playlist\n");
+        return 1;
+    }
+
+    QQuickView view;
+    view.engine()->addImportPath(u"qrc:/"_s);
+    view.resize(1400, 900);
+    view.show();
+    spinUntil([&] { return view.isExposed(); }, 10000);
+
+    QElapsedTimer clock;
+    std::atomic<bool> rowsInScene = false;
+    std::atomic<qint64> rowsShownAt = -1;
+    std::atomic<bool> recording = false;
+    std::atomic<qint64> lastSwap = -1;
+    Intervals scrolling;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (rowsInScene && rowsShownAt < 0)
+            rowsShownAt = now;
+        if (recording) {
+            if (lastSwap >= 0)
+                scrolling.ns.push_back(now - lastSwap);
+            lastSwap = now;
+        }
+    }, Qt::DirectConnection);
+
+    QQmlComponent component(view.engine());
+    component.setData("import Ondril.Features\nLiveScreen {}", QUrl(u"qrc:/bench/Live.qml"_s));
+    QQuickItem* list = nullptr;
+    auto findList = [&] {
+        if (!list && view.contentItem())
+            list = view.contentItem()->findChild<QQuickItem*>(u"channelList"_s);
+        return list;
+    };
+    // Checked on the GUI thread before each frame is synchronised: rows in this frame are on screen
+    // once it is swapped.
+    QObject::connect(&view, &QQuickWindow::afterAnimating, &view, [&] {
+        if (!rowsInScene && findList() && list->isVisible() && list->property("count").toInt() > 0
+            && !list->findChildren<QQuickItem*>(u"channelName"_s).isEmpty())
+            rowsInScene = true;
+    });
+
+    clock.start();
+    auto* screen = qobject_cast<QQuickItem*>(
+        component.createWithInitialProperties({{u"session"_s, QVariant::fromValue(&session)}}));
+    if (!screen) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    view.setContent(QUrl(), &component, screen);
+    screen->setSize(QSizeF(1400, 900));
+    if (!spinUntil([&] { return rowsShownAt >= 0; }, 120000)) {
+        std::fprintf(stderr, "Live TV showed no rows\n");
+        return 1;
+    }
+    const double openMs = double(rowsShownAt) / 1e6;
+    std::printf("open: first rows on screen %.0f ms after the screen was made; %.2f x ondril-cli's cached load "
+                "(target at most 1.5 x)\n",
+                openMs, openMs / double(std::max<qint64>(1, cliBest)));
+
+    // Rebuilds as the user causes them, through the screen's model.
+    auto* model = screen->property("model").value<LiveScreenModel*>();
+    std::vector<double> keystrokes;
+    const auto timed = [&](auto change) {
+        QElapsedTimer t;
+        t.start();
+        change();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        spinUntil([] { return false; }, 30);
+        return ms;
+    };
+    const QString word = u"sport news"_s;
+    for (int round = 0; round < 3; ++round) {
+        for (qsizetype n = 1; n <= word.size(); ++n)
+            keystrokes.push_back(timed([&] { model->setQuery(word.left(n)); }));
+        for (qsizetype n = word.size() - 1; n >= 0; --n)
+            keystrokes.push_back(timed([&] { model->setQuery(word.left(n)); }));
+    }
+    std::sort(keystrokes.begin(), keystrokes.end());
+    std::printf("keystrokes: %zu rebuilds, median %.2f ms, worst %.2f ms (target 10 ms)\n", keystrokes.size(),
+                keystrokes[keystrokes.size() / 2], keystrokes.back());
+    std::vector<double> categories;
+    const QVariantList entries = model->categories();
+    for (int i = 0; i < std::min<int>(40, int(entries.size())); ++i)
+        categories.push_back(timed([&] { model->setCategory(entries[i].toMap().value(u"id"_s).toString()); }));
+    std::sort(categories.begin(), categories.end());
+    model->setCategory(LiveChannels::allId);
+    CatalogFilter filter;
+    filter.minQuality = ChannelQuality::hd;
+    filter.onlyArchive = true;
+    const double filtered = timed([&] { model->setFilter(filter); });
+    const double cleared = timed([&] { model->setFilter(CatalogFilter{}); });
+    std::printf("category changes: %zu, median %.2f ms, worst %.2f ms; filter %.2f ms, cleared %.2f ms\n",
+                categories.size(), categories[categories.size() / 2], categories.back(), filtered, cleared);
+
+    // Scrolling at a steady 2000 px/s for 10 s.
+    spinUntil([] { return false; }, 500);
+    QQmlComponent animation(view.engine());
+    animation.setData("import QtQuick\nNumberAnimation { property: \"contentY\"; from: 0; to: 20000; duration: 10000 }",
+                      QUrl(u"qrc:/bench/Scroll.qml"_s));
+    QObject* scroll = animation.create();
+    scroll->setProperty("target", QVariant::fromValue(static_cast<QObject*>(list)));
+    recording = true;
+    QMetaObject::invokeMethod(scroll, "start");
+    spinUntil([&] { return !scroll->property("running").toBool(); }, 60000);
+    recording = false;
+    scrolling.print("scroll");
+    delete scroll;
+
+    delete screen;
+    session.dispose();
+    panel.process.terminate();
+    panel.process.waitForFinished(5000);
+    return 0;
+}
