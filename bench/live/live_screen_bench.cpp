@@ -1,6 +1,7 @@
 #include "features/live/livechannels.h"
 #include "features/live/livescreenmodel.h"
 #include "state/session.h"
+#include "support/framebench.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -39,25 +40,6 @@ using namespace Qt::StringLiterals;
 // - scrolling: frame intervals while the list scrolls at a steady speed for 10 s.
 // usage: bench_live_screen [channels]   (default 300000)
 namespace {
-
-template <typename Done> bool spinUntil(Done done, int ms)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QElapsedTimer timer;
-    timer.start();
-    QTimer poll;
-    bool met = false;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        met = done();
-        if (met || timer.elapsed() > ms)
-            loop.quit();
-    });
-    poll.start(5);
-    loop.exec();
-    return met;
-}
 
 QString sibling(const QString& relative)
 {
@@ -106,26 +88,6 @@ QJsonObject cliConnect(const Panel& panel, const QString& store)
     return {};
 }
 
-struct Intervals
-{
-    std::vector<qint64> ns;
-    void print(const char* what) const
-    {
-        if (ns.empty())
-            return;
-        std::vector<qint64> sorted = ns;
-        std::sort(sorted.begin(), sorted.end());
-        const auto at = [&](double q) { return double(sorted[std::size_t(q * double(sorted.size() - 1))]) / 1e6; };
-        const auto over = [&](double ms) {
-            return std::count_if(sorted.begin(), sorted.end(), [&](qint64 v) { return double(v) / 1e6 > ms; });
-        };
-        std::printf("%s: %zu frames, interval p50 %.1f ms, p95 %.1f ms, p99 %.1f ms, worst %.1f ms; "
-                    "%td over 16.7 ms, %td over 33 ms\n",
-                    what, sorted.size(), at(0.5), at(0.95), at(0.99), double(sorted.back()) / 1e6, over(16.7),
-                    over(33.4));
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -171,21 +133,21 @@ int main(int argc, char** argv)
     view.engine()->addImportPath(u"qrc:/"_s);
     view.resize(1400, 900);
     view.show();
-    spinUntil([&] { return view.isExposed(); }, 10000);
+    bench::spinUntil([&] { return view.isExposed(); }, 10000);
 
     QElapsedTimer clock;
     std::atomic<bool> rowsInScene = false;
     std::atomic<qint64> rowsShownAt = -1;
     std::atomic<bool> recording = false;
     std::atomic<qint64> lastSwap = -1;
-    Intervals scrolling;
+    std::vector<qint64> scrolling;
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
         const qint64 now = clock.nsecsElapsed();
         if (rowsInScene && rowsShownAt < 0)
             rowsShownAt = now;
         if (recording) {
             if (lastSwap >= 0)
-                scrolling.ns.push_back(now - lastSwap);
+                scrolling.push_back(now - lastSwap);
             lastSwap = now;
         }
     }, Qt::DirectConnection);
@@ -215,7 +177,7 @@ int main(int argc, char** argv)
     }
     view.setContent(QUrl(), &component, screen);
     screen->setSize(QSizeF(1400, 900));
-    if (!spinUntil([&] { return rowsShownAt >= 0; }, 120000)) {
+    if (!bench::spinUntil([&] { return rowsShownAt >= 0; }, 120000)) {
         std::fprintf(stderr, "Live TV showed no rows\n");
         return 1;
     }
@@ -232,7 +194,7 @@ int main(int argc, char** argv)
         t.start();
         change();
         const double ms = double(t.nsecsElapsed()) / 1e6;
-        spinUntil([] { return false; }, 30);
+        bench::spinUntil([] { return false; }, 30);
         return ms;
     };
     const QString word = u"sport news"_s;
@@ -260,7 +222,7 @@ int main(int argc, char** argv)
                 categories.size(), categories[categories.size() / 2], categories.back(), filtered, cleared);
 
     // Scrolling at a steady 2000 px/s for 10 s.
-    spinUntil([] { return false; }, 500);
+    bench::spinUntil([] { return false; }, 500);
     QQmlComponent animation(view.engine());
     animation.setData("import QtQuick\nNumberAnimation { property: \"contentY\"; from: 0; to: 20000; duration: 10000 }",
                       QUrl(u"qrc:/bench/Scroll.qml"_s));
@@ -268,9 +230,9 @@ int main(int argc, char** argv)
     scroll->setProperty("target", QVariant::fromValue(static_cast<QObject*>(list)));
     recording = true;
     QMetaObject::invokeMethod(scroll, "start");
-    spinUntil([&] { return !scroll->property("running").toBool(); }, 60000);
+    bench::spinUntil([&] { return !scroll->property("running").toBool(); }, 60000);
     recording = false;
-    scrolling.print("scroll");
+    bench::printFrameIntervals("scroll", std::move(scrolling));
     delete scroll;
 
     delete screen;

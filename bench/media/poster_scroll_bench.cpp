@@ -2,6 +2,7 @@
 #include "data/repo/cataloglistings.h"
 #include "ui/artworkprovider.h"
 #include "ui/models/movielistmodel.h"
+#include "support/framebench.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -106,27 +107,6 @@ SharedList<Movie> films(const QString& origin, int count, int withPosters)
         list->push_back(std::move(m));
     }
     return list;
-}
-
-// Runs an event loop until `done` or the time is up. A real loop, not processEvents: Qt Quick lets go
-// of pictures and textures through deferred deletes, which only a running loop carries out.
-template <typename Done> bool spinUntil(Done done, int ms)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QElapsedTimer timer;
-    timer.start();
-    QTimer poll;
-    bool met = false;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        met = done();
-        if (met || timer.elapsed() > ms)
-            loop.quit();
-    });
-    poll.start(20);
-    loop.exec();
-    return met;
 }
 
 // The items of that name under `item`, through the item tree (a view's delegates need not be its QObject
@@ -286,7 +266,7 @@ Rectangle {
         }
         return true;
     };
-    spinUntil(pageLoaded, 10000);
+    bench::spinUntil(pageLoaded, 10000, 20);
 
     // Frame intervals while the grid scrolls at a steady 1200 px/s for 10 s.
     std::vector<qint64> intervals;
@@ -304,27 +284,15 @@ Rectangle {
     scroll->setProperty("duration", 10000);
     clock.start();
     QMetaObject::invokeMethod(scroll, "start");
-    spinUntil([&] { return !scroll->property("running").toBool(); }, 30000);
+    bench::spinUntil([&] { return !scroll->property("running").toBool(); }, 30000, 20);
     QObject::disconnect(&view, &QQuickWindow::frameSwapped, nullptr, nullptr);
-    std::sort(intervals.begin(), intervals.end());
-    auto ms = [](qint64 ns) { return double(ns) / 1e6; };
-    if (!intervals.empty()) {
-        const auto at = [&](double q) { return intervals[std::size_t(q * double(intervals.size() - 1))]; };
-        const auto over = [&](double limit) {
-            const auto slow = std::count_if(intervals.begin(), intervals.end(), [&](qint64 ns) { return ms(ns) > limit; });
-            return 100.0 * double(slow) / double(intervals.size());
-        };
-        std::printf("scroll: %zu frames in 10 s, interval p50 %.1f ms, p95 %.1f ms, p99 %.1f ms, worst %.1f ms; "
-                    "%.1f %% over 16.7 ms, %.1f %% over 33.4 ms\n",
-                    intervals.size(), ms(at(0.5)), ms(at(0.95)), ms(at(0.99)), ms(intervals.back()), over(16.7),
-                    over(33.4));
-    }
+    bench::printFrameIntervals("scroll, 10 s", std::move(intervals));
 
     // Back to the top, posters decoded: the resident memory before paging.
     grid->setProperty("contentY", 0);
-    spinUntil(pageLoaded, 10000);
+    bench::spinUntil(pageLoaded, 10000, 20);
     view.engine()->collectGarbage();
-    spinUntil([] { return false; }, 500);
+    bench::spinUntil([] { return false; }, 500);
     const qint64 before = residentKb();
     if (auto* content = grid->property("contentItem").value<QQuickItem*>())
         std::printf("tiles: %lld items under the grid's content before\n", qint64(content->childItems().size()));
@@ -337,13 +305,13 @@ Rectangle {
     paging.start();
     while (seen < pageThrough) {
         grid->setProperty("contentY", grid->property("contentY").toDouble() + page);
-        if (!spinUntil(pageLoaded, 5000))
+        if (!bench::spinUntil(pageLoaded, 5000, 20))
             ++slowPages;
         seen = int((grid->property("contentY").toDouble() + grid->height()) / rowHeight) * columns;
     }
     // What the JavaScript heap holds until its next collection is not kept by the posters.
     view.engine()->collectGarbage();
-    spinUntil([] { return false; }, 500);
+    bench::spinUntil([] { return false; }, 500);
     const qint64 after = residentKb();
     auto* content = grid->property("contentItem").value<QQuickItem*>();
     std::printf("tiles: %lld items under the grid's content\n", content ? qint64(content->childItems().size()) : -1LL);
