@@ -2,6 +2,7 @@
 #include "features/diagnostics/diagnosticsmodel.h"
 #include "shelltest.h"
 #include "support/qtprinters.h"
+#include "ui/shortmessages.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -99,8 +100,7 @@ TEST_F(DiagnosticsQmlTest, TheListFollowsTheLogWhileOpen)
     EXPECT_EQ(textOf(u"diagnosticsEmpty"_s), u"Nothing logged yet."_s);
     click(u"copyAllButton"_s);
     EXPECT_EQ(clipboardText(), title + u"\n"_s);
-    ASSERT_TRUE(waitFor(u"diagnosticsSnack"_s));
-    EXPECT_EQ(textOf(u"snackMessage"_s), u"Diagnostics copied to the clipboard."_s);
+    EXPECT_EQ(ShortMessages::of(find(u"diagnosticsScreen"_s))->last(), u"Diagnostics copied to the clipboard."_s);
 
     log().info(u"session"_s, u"phase Ready"_s);
     log().warn(u"player"_s, u"stalled for 5 s"_s);

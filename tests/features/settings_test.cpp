@@ -9,6 +9,7 @@
 #include "shelltest.h"
 #include "support/qtprinters.h"
 #include "ui/navigator.h"
+#include "ui/shortmessages.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -326,8 +327,9 @@ TEST_F(SettingsQmlTest, APanelShowsItsSubscriptionAndClearingTheCacheSaysSo)
     EXPECT_EQ(find(u"versionTile"_s)->property("value").toString(), u"1.2.0 (3)"_s);
     EXPECT_EQ(find(u"playlistTile"_s)->property("text").toString(), u"Playlist a"_s);
     click(u"clearCacheTile"_s);
-    ASSERT_TRUE(waitFor(u"settingsSnack"_s));
-    EXPECT_EQ(textOf(u"snackMessage"_s), u"Cached listings cleared. Pull to refresh any section."_s);
+    // The window's one snack bar shows it.
+    EXPECT_EQ(ShortMessages::of(find(u"settingsScreen"_s))->last(),
+              u"Cached listings cleared. Pull to refresh any section."_s);
 }
 
 TEST_F(SettingsQmlTest, AnM3uPlaylistShowsNoSubscriptionSection)

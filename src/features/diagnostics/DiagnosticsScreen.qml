@@ -27,7 +27,7 @@ Page {
             ToolTip.text: qsTrId("diagnostics.copyAll")
             onClicked: {
                 screen.model.copyAll()
-                snack.show(qsTrId("diagnostics.copied"))
+                ShortMessages.show(qsTrId("diagnostics.copied"))
             }
         }
         ToolButton {
@@ -129,10 +129,5 @@ Page {
                 }
             }
         }
-    }
-
-    SnackBar {
-        id: snack
-        objectName: "diagnosticsSnack"
     }
 }

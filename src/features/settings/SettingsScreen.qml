@@ -16,7 +16,7 @@ FocusScope {
         localeCode: Texts.code
         pickerDialog: picker.request
         pinDialog: pinDialog.request
-        onCacheCleared: snack.show(qsTrId("settings.cacheCleared"))
+        onCacheCleared: ShortMessages.show(qsTrId("settings.cacheCleared"))
     }
     readonly property ViewersModel viewers: ViewersModel {
         session: screen.session
@@ -270,9 +270,5 @@ FocusScope {
     PinDialog {
         id: pinDialog
         session: screen.session
-    }
-    SnackBar {
-        id: snack
-        objectName: "settingsSnack"
     }
 }
