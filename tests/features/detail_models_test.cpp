@@ -208,6 +208,11 @@ TEST_F(DetailModelTest, SeriesSeasonChipsNextUpAndEpisodeProgress)
     EXPECT_EQ(model.nextLabel(), firstSpecial.label());
     EXPECT_EQ(model.playable(-1)->resumeFrom(), 5min);
 
+    // At exactly 95 % it counts as watched: no bar on its row, and the next episode is up.
+    data.saveResume(Playable::episodeId(firstSpecial.id), std::nullopt, 9min + 30s, 10min);
+    ASSERT_TRUE(spinUntil([&] { return model.episodes().first().toMap()[u"progress"_s].toDouble() < 0; }));
+    EXPECT_NE(model.nextLabel(), firstSpecial.label());
+
     // A chosen season stays chosen; its rows play its episodes.
     model.chooseSeason(2);
     EXPECT_EQ(model.shownSeason(), 2);

@@ -3,6 +3,7 @@
 #include "player/playable.h"
 #include "shelltest.h"
 
+#include <algorithm>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Ondril_UiPlugin)
@@ -99,7 +100,11 @@ TEST_F(DetailSearchQmlTest, SearchLeavesLockedCategoriesOutUntilUnlocked)
     session->unlockParental();
     EXPECT_TRUE(spinUntil(listed));
     ASSERT_TRUE(waitFor(u"searchSection_0"_s));
-    EXPECT_TRUE(textOf(u"searchSection_0"_s).startsWith(u"Live TV · "_s));
+    // The header counts the rows listed, at most 40.
+    const auto matching = std::count_if(channels.value()->begin(), channels.value()->end(), [&](const Channel& c) {
+        return c.name.contains(locked.name.trimmed(), Qt::CaseInsensitive);
+    });
+    EXPECT_EQ(textOf(u"searchSection_0"_s), u"Live TV · %1"_s.arg(std::min<qsizetype>(40, matching)));
 }
 
 TEST_F(DetailSearchQmlTest, OpeningAChannelFromSearchMakesItRecentlyWatched)
