@@ -10,7 +10,8 @@ Node the read and parse; for xmllint and Python the whole process). Memory growt
 resident size of parsing the big file minus that of parsing a tiny one with the same program.
 
 usage: bench/xmltv/xmltv_bench.py [--build-dir build/release] [--megabytes 100] [--repeat 3]
-Needs node and npm (the packages go into BUILD_DIR/xmltv-bench-node) and libxml2-utils.
+Sets up what it needs (scripts/setup bench) and builds ondril-cli; the npm packages go into
+BUILD_DIR/xmltv-bench-node.
 """
 import argparse
 import gzip
@@ -87,11 +88,11 @@ def main():
     args = parser.parse_args()
     build = pathlib.Path(args.build_dir).resolve()
     cli = build / "tools" / "ondril-cli" / "ondril-cli"
-    if not cli.exists():
-        sys.exit(f"build ondril-cli first: ninja -C {build} ondril-cli")
-    for tool in ("node", "npm", "xmllint"):
-        if not shutil.which(tool):
-            sys.exit(f"{tool} is missing (apt-get install nodejs npm libxml2-utils)")
+    subprocess.run([str(ROOT / "scripts" / "setup"), "bench"], check=True)
+    if not (build / "build.ninja").exists():
+        subprocess.run(["cmake", "--preset", "release", "-B", str(build)], cwd=ROOT, check=True,
+                       stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", str(build), "--target", "ondril-cli"], cwd=ROOT, check=True)
     modules = build / "xmltv-bench-node"
     install_npm(modules)
 
