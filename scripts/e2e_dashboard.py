@@ -1,6 +1,7 @@
 """The Home dashboard as a returning viewer meets it on the demo panel: a channel and a film marked as
 favourites, the film watched partway, then the hero and the rows; Resume from the hero plays from the
-stored point; the same page in German and, mirrored, in Arabic. Screenshots: home-dashboard.png,
+stored point; German and then Arabic chosen in Settings, and the page again in each (Arabic
+mirrored). Screenshots: home-dashboard.png,
 home-dashboard-compact.png, home-dashboard-resumed.png, home-dashboard-de.png, home-dashboard-ar.png. Called from
 e2e_run.scenario()."""
 
@@ -12,6 +13,7 @@ import time
 import urllib.request
 
 from e2e_live import wait_video
+from e2e_settings import choose_interface_language, open_section
 from e2e_shell import click, resize, shot
 
 WIDTH, HEIGHT = 1400, 900
@@ -19,6 +21,8 @@ WIDTH, HEIGHT = 1400, 900
 RAIL = 272 + 1
 # The player's seek bar at this window size: between the two time labels, above the volume row.
 SEEK_START, SEEK_END, SEEK_Y = 72, 1330, 809
+# Sections of the shell, in the order of its bar.
+HOME, SETTINGS = 0, 4
 
 
 def dashboard(run):
@@ -87,17 +91,20 @@ def dashboard(run):
     shot(run, "home-dashboard-resumed")
     run.keys("Escape")
     run.settle()
-    run.close_app()
 
-    for lang, code in (("de_DE.UTF-8", "de"), ("ar_EG.UTF-8", "ar")):
-        run.begin(f"the dashboard in {code}")
-        run.launch(folders, f"dashboard-{code}", lang=lang)
-        run.wait_log(r"session: phase Ready", what=f"the {code} dashboard's session never became ready")
-        resize(run, WIDTH, HEIGHT)
+    # The interface language switched from Settings, as a viewer does; Home then speaks it.
+    for typed, code, rtl_before, rtl_after in (("deutsch", "de", False, False), ("arabic", "ar", False, True)):
+        run.begin(f"the interface switched to {code} from Settings, then the dashboard in {code}")
+        open_section(run, SETTINGS, rtl=rtl_before)
+        choose_interface_language(run, store, typed, code)
+        open_section(run, HOME, rtl=rtl_after)
         time.sleep(1.0)
         run.settle()
         shot(run, f"home-dashboard-{code}")
-        run.close_app()
+    # Back to the system's language for whatever runs next.
+    open_section(run, SETTINGS, rtl=True)
+    choose_interface_language(run, store, None, None)
+    run.close_app()
 
 
 def seek_past_first_minute(run, fraction, saved_ms):

@@ -3,7 +3,6 @@ loaded and the keyboard's focus ring on the first poster, and the filter sheet w
 sections (language, rating, year, 4K). Screenshots: movies-grid.png, movies-compact.png,
 movies-filter.png, series-grid.png. Called from e2e_run.scenario()."""
 
-import os
 import time
 
 from e2e_shell import click, resize, shot
@@ -36,8 +35,6 @@ def media(run):
     run.wait_for(lambda: all(r.get("status") for r in posters(run, before)), 60, "posters never arrived")
     # The keyboard user's way in: the search field, then Down to the first poster.
     click(run, RAIL + 200, SEARCH_Y)
-    if os.environ.get("ONDRIL_E2E_DEBUG"):
-        shot(run, "debug-search")
     searching = run.settle()
     run.keys("Down")
     time.sleep(0.8)

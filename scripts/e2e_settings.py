@@ -85,31 +85,44 @@ def settings(run):
     expect(stored(store).get("audio_language") is None, "cancelling the picker changed the audio language")
 
     run.begin("the interface in German, chosen from Settings")
-    click(run, COLUMN_X, INTERFACE_LANGUAGE_Y)
-    run.settle()
-    run.xdotool("type", "--delay", "60", "deutsch")
-    time.sleep(0.5)
-    run.keys("Return")
-    run.wait_for(lambda: stored(store).get("locale") == "de", 10, "choosing Deutsch stored no locale")
+    choose_interface_language(run, store, "deutsch", "de")
     rest_pointer(run)
     shot(run, "settings-de")
 
     run.begin("the interface in Arabic: mirrored")
-    click(run, COLUMN_X, INTERFACE_LANGUAGE_Y)
-    run.settle()
-    run.xdotool("type", "--delay", "60", "arabic")
-    time.sleep(0.5)
-    run.keys("Return")
-    run.wait_for(lambda: stored(store).get("locale") == "ar", 10, "choosing Arabic stored no locale")
+    choose_interface_language(run, store, "arabic", "ar")
     rest_pointer(run, rtl=True)
     shot(run, "settings-ar")
 
-    # Back to the system's language for whatever runs next; Return takes the first row.
+    # Back to the system's language for whatever runs next.
+    choose_interface_language(run, store, None, None)
+    run.close_app()
+
+
+def choose_interface_language(run, store, typed, code):
+    """From the top of Settings at WIDTH x HEIGHT: opens the interface-language picker, searches for
+    the typed name and takes the first row (with nothing typed, the first row is Match system), then
+    waits until the choice is stored."""
     click(run, COLUMN_X, INTERFACE_LANGUAGE_Y)
     run.settle()
+    if typed:
+        run.xdotool("type", "--delay", "60", typed)
+        time.sleep(0.5)
     run.keys("Return")
-    run.wait_for(lambda: stored(store).get("locale") is None, 10, "Match system did not clear the locale")
-    run.close_app()
+    run.wait_for(lambda: stored(store).get("locale") == code, 10,
+                 f"choosing {typed or 'Match system'} stored {stored(store).get('locale')!r}")
+
+
+def open_section(run, index, rtl=False):
+    """Opens a section from the bottom bar of a narrow window (Home, Live TV, Movies, Series and
+    Settings, 120 wide each; mirrored right to left), then gives the window back its WIDTH x HEIGHT."""
+    resize(run, 600, 800)
+    slot = 4 - index if rtl else index
+    before = run.settle()
+    click(run, slot * 120 + 60, 800 - 40)
+    run.wait_for(lambda: run.grab() != before, 30, f"section {index} of the bottom bar did not open")
+    resize(run, WIDTH, HEIGHT)
+    run.settle()
 
 
 def rest_pointer(run, rtl=False):
