@@ -2,5 +2,6 @@
 
 #include <QStringView>
 
-// The version as the About tile and copied diagnostics show it: the release, then the build number.
-inline constexpr QStringView appVersionText = u"1.2.0 (3)";
+// The version as the About tile and copied diagnostics show it: the release, then the build number
+// (both set in the top CMakeLists.txt).
+inline constexpr QStringView appVersionText = u"" ONDRIL_VERSION_TEXT;
