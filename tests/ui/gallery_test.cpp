@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -26,13 +27,23 @@ protected:
     {
         // Fades and transitions have ended once two frames a little apart are the same (slow under a
         // software GL).
+        // The indeterminate spinner turns for ever, so its square is left out of the comparison.
+        QQuickItem* spinner = find(u"endlessSpinner"_s);
+        const QRect turning = spinner->mapRectToScene(spinner->boundingRect()).toAlignedRect();
+        const auto still = [&](QImage image) {
+            image.detach();
+            QPainter(&image).fillRect(turning, Qt::black);
+            return image;
+        };
         QImage shot = view->grabWindow();
         QSignalSpy frames(view.get(), &QQuickWindow::frameSwapped);
         EXPECT_TRUE(spinUntil(
             [&] {
                 frames.wait(100); // the next frame, or a still window
                 QImage next = view->grabWindow();
-                return std::exchange(shot, std::move(next)) == shot;
+                const bool same = still(next) == still(shot);
+                shot = std::move(next);
+                return same;
             },
             5000))
             << name.toStdString() << " kept changing";
@@ -89,7 +100,7 @@ TEST_F(GalleryTest, TilesButtonsAndStates)
             }
             Row {
                 spacing: 24
-                LoadingView { label: "Starting up" }
+                LoadingView { objectName: "endlessSpinner"; label: "Starting up" }
                 LoadingView { label: "Reading"; fraction: 0.4 }
                 EmptyView { width: 260; height: 180; message: "No playlists yet"; actionLabel: "Add one" }
                 FailureView { width: 340; height: 240; compact: true; hasSecondary: true; objectName: "failure" }
