@@ -208,10 +208,12 @@ TEST_F(DetailModelTest, SeriesSeasonChipsNextUpAndEpisodeProgress)
     EXPECT_EQ(model.nextLabel(), firstSpecial.label());
     EXPECT_EQ(model.playable(-1)->resumeFrom(), 5min);
 
-    // At exactly 95 % it counts as watched: no bar on its row, and the next episode is up.
+    // At exactly 95 % it is finished: its point goes, so its row has no bar, and with nothing stored
+    // it counts as not started and stays next.
     data.saveResume(Playable::episodeId(firstSpecial.id), std::nullopt, 9min + 30s, 10min);
     ASSERT_TRUE(spinUntil([&] { return model.episodes().first().toMap()[u"progress"_s].toDouble() < 0; }));
-    EXPECT_NE(model.nextLabel(), firstSpecial.label());
+    EXPECT_EQ(model.nextLabel(), firstSpecial.label());
+    EXPECT_EQ(model.playable(-1)->resumeFrom(), std::nullopt);
 
     // A chosen season stays chosen; its rows play its episodes.
     model.chooseSeason(2);
