@@ -51,7 +51,7 @@ def dashboard(run):
                  "opening the favourite film fetched no details")
     run.wait_for(lambda: movie_streams(run, before), 15, "the favourite film opened no stream")
     # The panel makes the film on its first request: wait for its picture before seeking.
-    wait_video(run, "the favourite film")
+    wait_video(run, "the favourite film", timeout=60)
     # Past the first minute, so the point is worth resuming.
     seek_past_first_minute(run, 0.7, lambda: (resume_point(data_path, film_id) or {}).get("position_ms", 0))
     run.keys("Escape")

@@ -26,8 +26,9 @@ def media(run):
     resize(run, 900, 700)
     click(run, 44, 84 + 2 * 72 + 32)
     resize(run, WIDTH, HEIGHT)
-    # The panel draws each poster on its first request; a status of 0 is still on its way.
-    run.wait_for(lambda: sum(r.get("status") == 200 for r in posters(run, before)) >= 12, 60,
+    # The panel draws each poster on its first request; a status of 0 is still on its way. The grid
+    # builds only the tiles in view: two rows of four at this size.
+    run.wait_for(lambda: sum(r.get("status") == 200 for r in posters(run, before)) >= 8, 60,
                  "the grid got no posters from the panel")
     failed = [r for r in posters(run, before) if r.get("status", 0) >= 400]
     expect(not failed, f"poster requests failed: {failed[:3]}")
