@@ -46,11 +46,19 @@ Item {
             required property int index
             readonly property bool chosen: modelData.id === pane.selectedId
             objectName: "category_" + modelData.id
-            width: pane.horizontal ? chipText.implicitWidth + 32 : ListView.view.width
+            // A chip is as wide as its text, measured apart from the label so the label's own layout
+            // never feeds back into the chip's width.
+            width: pane.horizontal ? Math.ceil(chipMetrics.advanceWidth) + 32 : ListView.view.width
             height: pane.horizontal ? 36 : 44
             y: pane.horizontal ? 8 : 0
             radius: pane.horizontal ? 8 : 12
             onActivated: pane.selected(modelData.id)
+
+            TextMetrics {
+                id: chipMetrics
+                font: chipText.font
+                text: chipText.text
+            }
 
             Rectangle {
                 anchors.fill: parent
@@ -74,8 +82,7 @@ Item {
                 Label {
                     id: chipText
                     anchors.verticalCenter: parent.verticalCenter
-                    // A chip is as wide as its text and does not elide: eliding would feed its width back into itself.
-                    width: pane.horizontal ? implicitWidth : parent.width - (entry.modelData.icon.length > 0 ? 32 : 0)
+                    width: pane.horizontal ? Math.ceil(chipMetrics.advanceWidth) : parent.width - (entry.modelData.icon.length > 0 ? 32 : 0)
                     text: pane.labelOf(entry.modelData)
                     font.weight: entry.chosen ? Font.Bold : Font.Normal
                     font.pixelSize: 14
