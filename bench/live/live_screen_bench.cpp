@@ -1,9 +1,11 @@
 #include "features/live/livechannels.h"
 #include "features/live/livescreenmodel.h"
+#include "data/models/serverurl.h"
 #include "state/session.h"
 #include "support/framebench.h"
 
 #include <QCoroTask>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -88,6 +90,22 @@ QJsonObject cliConnect(const Panel& panel, const QString& store)
     return {};
 }
 
+// The playlist `ondril-cli connect` signed in with, under the id it derives from the address and user.
+Profile cliProfile(const Panel& panel)
+{
+    const QJsonObject account = panel.ready.value(u"accounts"_s).toArray().first().toObject();
+    Profile profile;
+    profile.name = u"ondril-cli"_s;
+    profile.kind = PlaylistKind::xtream;
+    profile.baseUrl = ServerUrl::parse(panel.ready.value(u"base_url"_s).toString())->baseUrl;
+    profile.username = account.value(u"username"_s).toString();
+    profile.password = account.value(u"password"_s).toString();
+    profile.createdAt = QDateTime::currentDateTimeUtc();
+    const QByteArray identity = "xtream|" + profile.baseUrl.toEncoded() + '|' + profile.username.toUtf8();
+    profile.id = u"cli"_s + QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex().left(12));
+    return profile;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,6 +142,10 @@ int main(int argc, char** argv)
 
     Session session(SessionOptions{store, {}});
     QCoro::waitFor(session.start());
+    // ondril-cli signs in without saving the playlist: sign in with the same one here, under the id
+    // ondril-cli gives it, so the listing comes from the cache it left.
+    if (session.phase() == Session::Phase::NeedsProfile)
+        QCoro::waitFor(session.use(cliProfile(panel)));
     if (session.phase() != Session::Phase::Ready) {
         std::fprintf(stderr, "the session did not resume the stored playlist\n");
         return 1;
@@ -163,8 +185,10 @@ int main(int argc, char** argv)
     // Checked on the GUI thread before each frame is synchronised: rows in this frame are on screen
     // once it is swapped.
     QObject::connect(&view, &QQuickWindow::afterAnimating, &view, [&] {
-        if (!rowsInScene && findList() && list->isVisible() && list->property("count").toInt() > 0
-            && !list->findChildren<QQuickItem*>(u"channelName"_s).isEmpty())
+        // Delegates hang in the view's content item, not under the view as QObject children.
+        const auto* content = findList() ? list->property("contentItem").value<QQuickItem*>() : nullptr;
+        if (!rowsInScene && content && list->isVisible() && list->property("count").toInt() > 0
+            && !content->childItems().isEmpty())
             rowsInScene = true;
     });
 
@@ -178,7 +202,11 @@ int main(int argc, char** argv)
     view.setContent(QUrl(), &component, screen);
     screen->setSize(QSizeF(1400, 900));
     if (!bench::spinUntil([&] { return rowsShownAt >= 0; }, 120000)) {
-        std::fprintf(stderr, "Live TV showed no rows\n");
+        auto* model = screen->property("model").value<LiveScreenModel*>();
+        std::fprintf(stderr, "Live TV showed no rows (list %s, %d rows; category %s; empty state %d; session %d)\n",
+                     findList() ? "found" : "missing", list ? list->property("count").toInt() : -1,
+                     model ? qPrintable(model->category()) : "?", model ? int(model->empty()) : -1,
+                     int(session.phase()));
         return 1;
     }
     const double openMs = double(rowsShownAt) / 1e6;

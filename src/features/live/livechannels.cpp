@@ -1,6 +1,7 @@
 #include "livechannels.h"
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +16,7 @@ void LiveChannels::setList(SharedList<Channel> list)
     m_byStreamIdMade = false;
     m_categories.clear();
     m_folded.clear();
+    m_search = SearchIndex();
     m_facts.clear();
     m_prefixes.clear();
     const int count = m_list ? int(m_list->size()) : 0;
@@ -34,7 +36,10 @@ void LiveChannels::setList(SharedList<Channel> list)
     for (int i = 0; i < count; ++i) {
         const Channel& channel = channels[std::size_t(i)];
         const int at = int(m_folded.size());
-        m_folded += channel.name.toLower();
+        QString folded = channel.name.toLower();
+        // A NUL inside a name would split it in two for the search.
+        folded.replace(QChar(0), u' ');
+        m_folded += folded;
         m_foldedAt[std::size_t(i)] = {at, int(m_folded.size()) - at};
         m_folded += QChar(0);
         if (channel.categoryId) {
@@ -64,6 +69,8 @@ void LiveChannels::setList(SharedList<Channel> list)
     });
     for (int place = 0; place < count; ++place)
         m_rank[std::size_t(m_sorted[std::size_t(place)])] = place;
+    // A query is looked for in a UTF-8 copy of the same names, where memchr and memmem do the scan.
+    m_search.assign(m_folded.toUtf8());
 }
 
 QStringView LiveChannels::foldedName(int index) const
@@ -147,25 +154,8 @@ bool LiveChannels::keeps(int index, const std::vector<char>& hidden, const Catal
 std::vector<char> LiveChannels::matching(const QString& query) const
 {
     std::vector<char> matched(m_foldedAt.size(), 0);
-    // Names are separated by NUL, which a typed query never holds.
-    if (query.isEmpty() || query.contains(QChar(0)))
-        return matched;
-    // One linear pass: the current name advances at each NUL, a hit skips to the end of its name.
-    const char16_t* const begin = reinterpret_cast<const char16_t*>(m_folded.constData());
-    const char16_t* const end = begin + m_folded.size();
-    const char16_t* const needle = reinterpret_cast<const char16_t*>(query.constData());
-    const std::ptrdiff_t length = query.size();
-    const char16_t first = needle[0];
-    std::size_t name = 0;
-    for (const char16_t* at = begin; at < end; ++at) {
-        const char16_t c = *at;
-        if (c == 0) {
-            ++name;
-        } else if (c == first && end - at >= length && std::equal(needle + 1, needle + length, at + 1)) {
-            matched[name] = 1;
-            at = begin + m_foldedAt[name].first + m_foldedAt[name].second - 1;
-        }
-    }
+    for (const std::size_t index : m_search.find(query, std::numeric_limits<std::size_t>::max()))
+        matched[index] = 1;
     return matched;
 }
 

@@ -4,6 +4,7 @@
 #include "data/models/channel.h"
 #include "data/repo/cataloglistings.h"
 #include "data/repo/recordview.h"
+#include "features/search/searchindex.h"
 
 #include <QHash>
 #include <QString>
@@ -60,7 +61,7 @@ private:
 
     bool keeps(int index, const std::vector<char>& hidden, const CatalogFilter& filter, const FastFilter& fast) const;
     FastFilter prepare(const CatalogFilter& filter);
-    // Marks the channels whose folded name contains the query, in one pass over all names.
+    // Marks the channels whose folded name contains the query, in one scan over all names.
     std::vector<char> matching(const QString& query) const;
     std::vector<char> hiddenCategories(const LiveSelection& selection) const;
     std::optional<int> indexOf(const QString& streamId);
@@ -74,6 +75,7 @@ private:
     // never spans two names: one search over the buffer finds every channel a query matches.
     QString m_folded;
     std::vector<std::pair<int, int>> m_foldedAt;
+    SearchIndex m_search;
     // Each channel's category as a number into m_categories; -1 for none.
     std::vector<int> m_categoryOf;
     std::vector<Facts> m_facts;

@@ -18,6 +18,19 @@ void SearchIndex::build(std::size_t count, const std::function<QString(std::size
     }
 }
 
+void SearchIndex::assign(QByteArray endedNames)
+{
+    m_names = std::move(endedNames);
+    m_starts.clear();
+    const char* begin = m_names.constData();
+    const char* end = begin + m_names.size();
+    for (const char* start = begin; start < end;) {
+        const char* nul = static_cast<const char*>(std::memchr(start, '\0', std::size_t(end - start)));
+        m_starts.push_back(start - begin);
+        start = nul ? nul + 1 : end;
+    }
+}
+
 std::vector<std::size_t> SearchIndex::find(const QString& query, std::size_t limit,
                                            const std::function<bool(std::size_t)>& skip) const
 {
@@ -28,21 +41,33 @@ std::vector<std::size_t> SearchIndex::find(const QString& query, std::size_t lim
     const char* begin = m_names.constData();
     const char* end = begin + m_names.size();
     const char* from = begin;
+    std::size_t item = 0;
     while (from < end) {
-        const void* hit = memmem(from, std::size_t(end - from), needle.constData(), std::size_t(needle.size()));
+        // One letter, the commonest query while typing, needs no substring search.
+        const void* hit = needle.size() == 1
+            ? std::memchr(from, needle.front(), std::size_t(end - from))
+            : memmem(from, std::size_t(end - from), needle.constData(), std::size_t(needle.size()));
         if (!hit)
             break;
         const qsizetype at = static_cast<const char*>(hit) - begin;
-        // The name holding the match: the last start at or before it.
-        const auto next = std::upper_bound(m_starts.begin(), m_starts.end(), at);
-        const std::size_t item = std::size_t(next - m_starts.begin()) - 1;
+        // The name holding the match: the last start at or before it. Matches come in order, so the
+        // search gallops on from the last one's name instead of searching every start again.
+        std::size_t low = item;
+        std::size_t high = item + 1;
+        for (std::size_t step = 1; high < m_starts.size() && m_starts[high] <= at; step *= 2) {
+            low = high;
+            high = low + step;
+        }
+        high = std::min(high, m_starts.size());
+        item = std::size_t(std::upper_bound(m_starts.begin() + qsizetype(low), m_starts.begin() + qsizetype(high), at) -
+                           m_starts.begin()) - 1;
         if (!skip || !skip(item)) {
             found.push_back(item);
             if (found.size() == limit)
                 break;
         }
         // On to the next name: one item counts once.
-        from = next == m_starts.end() ? end : begin + *next;
+        from = item + 1 == m_starts.size() ? end : begin + m_starts[item + 1];
     }
     return found;
 }
