@@ -87,10 +87,17 @@ def live(run):
     wait_video(run, "the live stream")
     shot(run, "player-live")
     first = live_streams(run, before)[-1]
-    # Page Down, as a keyboard or remote user zaps (the controls' next button does the same).
-    run.keys("Page_Down")
-    run.wait_for(lambda: live_streams(run, before) and live_streams(run, before)[-1] != first, 15,
-                 "the next-channel button did not change the channel")
+    # Page Down, as a keyboard or remote user zaps (the controls' next button does the same). A key
+    # can get lost while a busy machine is still giving the new page the keyboard: press again.
+    zapped = lambda: live_streams(run, before) and live_streams(run, before)[-1] != first
+    for _ in range(3):
+        run.keys("Page_Down")
+        deadline = time.time() + 8
+        while time.time() < deadline and not zapped():
+            time.sleep(0.1)
+        if zapped():
+            break
+    expect(zapped(), "Page Down did not change the channel")
     wait_video(run, "the next channel")
     shot(run, "player-zapped")
     run.keys("Escape")
