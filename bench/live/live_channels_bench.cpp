@@ -119,11 +119,15 @@ void BM_NewFilter(benchmark::State& state)
     s.filter.languages = {u"EN"_s, u"FR"_s};
     s.filter.minQuality = ChannelQuality::hd;
     s.filter.onlyArchive = state.range(0) == 1;
-    for (auto _ : state)
+    // A different filter each time: what the list keeps is worked out anew, as after the sheet's Apply.
+    for (auto _ : state) {
+        s.filter.only4k = !s.filter.only4k;
         benchmark::DoNotOptimize(loaded().visible(s));
+    }
 }
 BENCHMARK(BM_NewFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Typing with a filter on: the filter stays, so what it keeps is worked out once.
 void BM_KeystrokeWithFilter(benchmark::State& state)
 {
     LiveSelection s = selection(LiveChannels::allId);

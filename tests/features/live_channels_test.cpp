@@ -190,3 +190,16 @@ TEST_F(LiveChannelsTest, NoListingShowsNothing)
 }
 
 } // namespace
+
+TEST_F(LiveChannelsTest, ANewListingForgetsWhatTheLastOneKeptAndANulDoesNotSplitAName)
+{
+    LiveSelection s = all();
+    s.filter.onlyArchive = true;
+    live.setList(listOf({channel(u"1"_s, u"One"_s, 1, u"news"_s, true), channel(u"2"_s, u"Two"_s, 2)}));
+    EXPECT_EQ(visible(s), QStringList{u"1"_s});
+    // Same size, the other channel with an archive now; and a name holding a NUL.
+    live.setList(listOf({channel(u"1"_s, u"One"_s, 1), channel(u"2"_s, u"Fox"_s + QChar(0) + u"News"_s, 2, u"news"_s, true)}));
+    EXPECT_EQ(visible(s), QStringList{u"2"_s});
+    s.query = u"fox news"_s;
+    EXPECT_EQ(visible(s), QStringList{u"2"_s});
+}

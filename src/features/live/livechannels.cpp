@@ -17,6 +17,7 @@ void LiveChannels::setList(SharedList<Channel> list)
     m_categories.clear();
     m_folded.clear();
     m_search = SearchIndex();
+    m_keptValid = false;
     m_facts.clear();
     m_prefixes.clear();
     const int count = m_list ? int(m_list->size()) : 0;
@@ -187,8 +188,9 @@ RecordRows LiveChannels::visible(const LiveSelection& selection)
 
     if (!query.isEmpty()) {
         const std::vector<char> matched = matching(query);
+        const std::vector<char>* passes = plain ? nullptr : &kept(hidden, filter, fast);
         for (int index : m_sorted) {
-            if (matched[std::size_t(index)] && (plain || keeps(index, hidden, filter, fast)))
+            if (matched[std::size_t(index)] && (!passes || (*passes)[std::size_t(index)]))
                 rows->push_back(index);
         }
         return rows;
@@ -220,8 +222,9 @@ RecordRows LiveChannels::visible(const LiveSelection& selection)
             *rows = m_sorted;
             return rows;
         }
+        const std::vector<char>& passes = kept(hidden, filter, fast);
         for (int index : m_sorted) {
-            if (keeps(index, hidden, filter, fast))
+            if (passes[std::size_t(index)])
                 rows->push_back(index);
         }
         return rows;
@@ -230,9 +233,24 @@ RecordRows LiveChannels::visible(const LiveSelection& selection)
     const int category = int(m_categories.indexOf(selection.category));
     if (category < 0)
         return rows;
+    const std::vector<char>* passes = plain ? nullptr : &kept(hidden, filter, fast);
     for (int index : m_sorted) {
-        if (m_categoryOf[std::size_t(index)] == category && (plain || keeps(index, hidden, filter, fast)))
+        if (m_categoryOf[std::size_t(index)] == category && (!passes || (*passes)[std::size_t(index)]))
             rows->push_back(index);
     }
     return rows;
+}
+
+const std::vector<char>& LiveChannels::kept(const std::vector<char>& hidden, const CatalogFilter& filter,
+                                            const FastFilter& fast)
+{
+    if (m_keptValid && m_keptFilter == filter && m_keptHidden == hidden)
+        return m_kept;
+    m_kept.resize(m_sorted.size());
+    for (std::size_t index = 0; index < m_kept.size(); ++index)
+        m_kept[index] = keeps(int(index), hidden, filter, fast) ? 1 : 0;
+    m_keptFilter = filter;
+    m_keptHidden = hidden;
+    m_keptValid = true;
+    return m_kept;
 }

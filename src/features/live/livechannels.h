@@ -64,6 +64,9 @@ private:
     // Marks the channels whose folded name contains the query, in one scan over all names.
     std::vector<char> matching(const QString& query) const;
     std::vector<char> hiddenCategories(const LiveSelection& selection) const;
+    // Which channels the filter and the hidden categories keep, by listing index. Worked out once per
+    // pair, so typing or changing category with a filter on costs what it does without one.
+    const std::vector<char>& kept(const std::vector<char>& hidden, const CatalogFilter& filter, const FastFilter& fast);
     std::optional<int> indexOf(const QString& streamId);
     QStringView foldedName(int index) const;
 
@@ -79,6 +82,10 @@ private:
     // Each channel's category as a number into m_categories; -1 for none.
     std::vector<int> m_categoryOf;
     std::vector<Facts> m_facts;
+    std::vector<char> m_kept;
+    CatalogFilter m_keptFilter;
+    std::vector<char> m_keptHidden;
+    bool m_keptValid = false;
     QStringList m_prefixes;
     QStringList m_categories;
     // First listing index of each stream id, made when favourites or recents first need it.
