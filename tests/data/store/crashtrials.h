@@ -81,6 +81,8 @@ inline Outcome killWriterRepeatedly(const QString& folder, int trials)
         EXPECT_TRUE(writer.waitForStarted());
         EXPECT_TRUE(writer.waitForReadyRead(20000)) << "writer never became ready";
         EXPECT_EQ(writer.readLine().trimmed(), QByteArray("ready"));
+        // Not a wait for anything: the kill lands at a random moment of the writer's loop, which is
+        // what the trial is about.
         QThread::usleep(QRandomGenerator::global()->bounded(1000u, 40000u));
         writer.kill();
         EXPECT_TRUE(writer.waitForFinished());
