@@ -3,6 +3,7 @@
 #include "app/ondrilapp.h"
 #include "app/ondrilapplication.h"
 #include "app/uilagprobe.h"
+#include "heap/arenalimit.h"
 #include "heap/hugepageheap.h"
 #include "core/licences.h"
 #include "core/localzone.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
             return printAndExit(early);
     }
     restartWithHugePageHeap(argv);
+    limitHeapArenas();
     // The video item draws with OpenGL; this must be chosen before any window exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     pinLocalTimeZone();

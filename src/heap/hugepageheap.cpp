@@ -1,8 +1,12 @@
 #include "heap/hugepageheap.h"
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 namespace {
 
@@ -19,6 +23,25 @@ void restoreTunables(const char* before)
         unsetenv(tunables);
 }
 
+#if defined(__linux__)
+// A start through /proc/self/exe names the process "exe" (in ps, top and killall): give it back the
+// name of its file.
+void restoreProcessName()
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return;
+    path[length] = '\0';
+    std::string name(path);
+    name = name.substr(name.rfind('/') + 1);
+    // A file replaced since the start reads "name (deleted)".
+    if (const auto deleted = name.rfind(" (deleted)"); deleted != std::string::npos && deleted > 0)
+        name.erase(deleted);
+    prctl(PR_SET_NAME, name.c_str(), 0, 0, 0);
+}
+#endif
+
 } // namespace
 
 void restartWithHugePageHeap(char** argv)
@@ -29,6 +52,7 @@ void restartWithHugePageHeap(char** argv)
         // engine's helpers, a browser) gets the environment the user gave.
         restoreTunables(std::string(before).c_str());
         unsetenv(tunablesBefore);
+        restoreProcessName();
         return;
     }
     // Set by hand (even to 0): respect it.

@@ -1,6 +1,8 @@
 #include "heap/hugepageheap.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <cstdio>
 #include <cstdlib>
@@ -20,14 +22,16 @@ QByteArray tunables()
     return value ? QByteArray(value) : QByteArray("unset");
 }
 
-// The last process prints: the tunables it started with (what glibc read), those it leaves, and
-// whether the restart's marker is still set.
+// The last process prints: the tunables it started with (what glibc read), those it leaves,
+// whether the restart's marker is still set, and its process name.
 int report(char** argv)
 {
     const QByteArray startedWith = tunables();
     restartWithHugePageHeap(argv);
-    std::printf("%s\n%s\n%d\n", startedWith.constData(), tunables().constData(),
-                std::getenv("ONDRIL_TUNABLES_BEFORE_RESTART") != nullptr);
+    QFile comm(u"/proc/self/comm"_s);
+    const QByteArray name = comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray("?");
+    std::printf("%s\n%s\n%d\n%s\n", startedWith.constData(), tunables().constData(),
+                std::getenv("ONDRIL_TUNABLES_BEFORE_RESTART") != nullptr, name.constData());
     return 0;
 }
 
@@ -58,11 +62,35 @@ TEST(HugePageHeap, RestartsOnceWithTheTunableAndLeavesChildrenTheEnvironmentAsGi
         copy.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(reportFlag)});
         ASSERT_TRUE(copy.waitForFinished(30000)) << c.name;
         const QList<QByteArray> lines = copy.readAllStandardOutput().split('\n');
-        ASSERT_GE(lines.size(), 3) << c.name;
+        ASSERT_GE(lines.size(), 4) << c.name;
         EXPECT_EQ(lines[0], c.startedWith) << c.name;
         EXPECT_EQ(lines[1], c.leftForChildren) << c.name;
         EXPECT_EQ(lines[2], "0") << c.name << ": the restart's own marker is left behind";
+        // The kernel keeps 15 bytes of a process name.
+        EXPECT_EQ(lines[3], QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15).toUtf8()) << c.name;
     }
+}
+
+// The probe is built without the sanitizers, whose allocator would stand in for glibc's arenas.
+TEST(HeapArenas, ThreadsShareTwoArenasUnlessTheUserSaysOtherwise)
+{
+    const auto arenasWith = [](const char* given) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"MALLOC_ARENA_MAX"_s);
+        environment.remove(u"GLIBC_TUNABLES"_s);
+        if (given)
+            environment.insert(u"MALLOC_ARENA_MAX"_s, QString::fromUtf8(given));
+        QProcess probe;
+        probe.setProcessEnvironment(environment);
+        probe.start(QStringLiteral(ARENA_PROBE), {});
+        EXPECT_TRUE(probe.waitForFinished(30000));
+        return probe.readAllStandardOutput().trimmed().toInt();
+    };
+    const int limited = arenasWith(nullptr);
+    EXPECT_GE(limited, 1);
+    EXPECT_LE(limited, 2);
+    // Set by hand: the user's number holds (one arena for all).
+    EXPECT_EQ(arenasWith("1"), 1);
 }
 
 } // namespace
@@ -71,6 +99,7 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && qstrcmp(argv[1], reportFlag) == 0)
         return report(argv);
+
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
