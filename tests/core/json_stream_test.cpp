@@ -7,6 +7,7 @@
 #include "support/realdata/realdata.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -176,6 +177,32 @@ TEST_F(StreamJsonObjects, EventLoopRunsBetweenChunks)
     EXPECT_FALSE(outcome.failure);
     EXPECT_EQ(outcome.objects.size(), 200u);
     EXPECT_GT(ticks, 10);
+}
+
+TEST_F(StreamJsonObjects, ProgressClimbsToTheFilesSize)
+{
+    // Hard to compress names, so the file spans several of the reader's 64 KB buffers.
+    QByteArray document = "[";
+    for (int i = 0; i < 40000; ++i)
+        document += QByteArray(i ? ",{\"n\":\"" : "{\"n\":\"") + QByteArray::number(qHash(i) * 2654435761u, 36) + "\"}";
+    document += ']';
+    const QString file = gzipFile(document);
+    std::vector<std::pair<qint64, qint64>> reports;
+    const auto result = runTask(streamJsonObjects(
+        file, [](simdjson::dom::object) { return true; }, 8192,
+        [&](qint64 read, qint64 size) { reports.emplace_back(read, size); }));
+    ASSERT_FALSE(result.failureOrNull());
+    const qint64 size = QFileInfo(file).size();
+    ASSERT_GT(size, 3 * 64 * 1024);
+    ASSERT_GT(reports.size(), 2u);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].second, size);
+        EXPECT_LE(reports[i].first, size);
+        if (i > 0)
+            EXPECT_GE(reports[i].first, reports[i - 1].first);
+    }
+    EXPECT_LT(reports.front().first, size);
+    EXPECT_EQ(reports.back().first, size);
 }
 
 TEST_F(StreamJsonObjects, RealListingsGiveEveryEntry)

@@ -134,6 +134,8 @@ TEST_F(LoadableViewTest, TheCaptionFollowsTheCatalogsProgress)
         {"download of unknown size", CatalogLoadProgress::download(512 * 1024, std::nullopt),
          u"Downloading… 0.5 MB"_s, -1},
         {"2000 items read", CatalogLoadProgress::parsing(2000), u"Reading 2000 items…"_s, -1},
+        {"a quarter of the stored file read", CatalogLoadProgress::parsing(2000, 50, 200), u"Reading 2000 items…"_s,
+         0.25},
         {"parsing, nothing read yet", CatalogLoadProgress::parsing(0), u"Loading channels"_s, -1},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include <QCoroFuture>
 #include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFuture>
 #include <QPromise>
@@ -68,6 +69,8 @@ struct InflatedChunk
     // Empty at the end, absent on an error.
     std::optional<QByteArray> bytes;
     bool validUtf8 = true;
+    // How far into the (compressed) file the reader is.
+    qint64 fileBytesRead = 0;
 };
 
 // The worker holds the source too: it outlives a reader that stops early.
@@ -81,21 +84,26 @@ QFuture<InflatedChunk> inflateNext(std::shared_ptr<InflatingFile> source, qsizet
         chunk.bytes = source->reader.next(chunkBytes);
         if (chunk.bytes && !chunk.bytes->isEmpty())
             chunk.validUtf8 = source->utf8.add(std::string_view(chunk.bytes->constData(), size_t(chunk.bytes->size())));
+        chunk.fileBytesRead = source->file.pos();
         promise->addResult(std::move(chunk));
         promise->finish();
     });
     return future;
 }
 
+// Work between two turns of the event loop.
+constexpr qint64 yieldEveryMs = 20;
+
 } // namespace
 
 QCoro::Task<Result<void>> streamJsonObjects(QString gzipFilePath,
                                             std::function<bool(simdjson::dom::object)> consumer,
-                                            qsizetype chunkBytes)
+                                            qsizetype chunkBytes, StreamProgress progress)
 {
     const auto source = std::make_shared<InflatingFile>(gzipFilePath);
     if (!source->file.open(QIODevice::ReadOnly))
         co_return Err{Failures::storage(u"Could not open "_s + gzipFilePath + u": "_s + source->file.errorString())};
+    const qint64 fileBytes = source->file.size();
 
     JsonElementSplitter splitter;
     ElementDecoder decoder;
@@ -105,6 +113,10 @@ QCoro::Task<Result<void>> streamJsonObjects(QString gzipFilePath,
     };
 
     QFuture<InflatedChunk> pending = inflateNext(source, chunkBytes);
+    // Each turn of the loop can cost a frame's wait; turning it for every chunk made a listing take
+    // ten times as long while the window drew. A few turns a frame keep it drawing and answering.
+    QElapsedTimer sinceYield;
+    sinceYield.start();
     for (;;) {
         const InflatedChunk chunk = co_await pending;
         // The worker is done with the source until the next chunk is asked for.
@@ -121,8 +133,12 @@ QCoro::Task<Result<void>> streamJsonObjects(QString gzipFilePath,
         pending = inflateNext(source, chunkBytes);
         if (!splitter.addChunk(std::string_view(chunk.bytes->constData(), size_t(chunk.bytes->size())), onElement))
             co_return Ok();
-        // Let the window draw between chunks.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (progress)
+            progress(chunk.fileBytesRead, fileBytes);
+        if (sinceYield.elapsed() >= yieldEveryMs) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            sinceYield.restart();
+        }
     }
     if (!source->utf8.finish())
         co_return Err{Failures::badResponse(u"The listing is not valid UTF-8: it ends inside a character"_s)};

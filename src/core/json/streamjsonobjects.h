@@ -11,14 +11,17 @@
 // ids) lazily, chunk by chunk, and hands each top-level element that decodes to an object to
 // `consumer`. The object lives only during the call. The consumer answers false to stop reading at
 // once. Elements that are not valid JSON or not objects are skipped; an unfinished last element is
-// dropped without an error. Yields to the event loop between chunks.
+// dropped without an error. Yields to the event loop between chunks. `progress`, when given, hears
+// after each chunk how many bytes of the file have been read and how big it is.
 //
 // Errors: the format error (see isNotJsonListing) when no top-level "[" or "{" was seen; malformed
 // UTF-8 or gzip data as Failures::badResponse; a read error as Failures::storage. Memory stays within
 // the largest element plus one chunk.
+using StreamProgress = std::function<void(qint64 fileBytesRead, qint64 fileBytes)>;
+inline constexpr qsizetype streamChunkBytes = 128 * 1024;
 QCoro::Task<Result<void>> streamJsonObjects(QString gzipFilePath,
                                             std::function<bool(simdjson::dom::object)> consumer,
-                                            qsizetype chunkBytes = 128 * 1024);
+                                            qsizetype chunkBytes = streamChunkBytes, StreamProgress progress = {});
 
 namespace StreamJson {
 

@@ -14,7 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qsizetype progressEvery = 2000;
+// A few updates a second read well and cost few redraws: where the window is drawn in software, a
+// redraw for every few thousand records took a third of the machine from the load it showed.
+constexpr qint64 progressEveryMs = 100;
 
 // Short values that repeat all over a listing (category ids, file types) are kept once and shared by
 // every record that carries them: a string each would be a sizeable part of a big listing's memory.
@@ -146,6 +148,13 @@ QCoro::Task<Result<SharedList<T>>> parse(std::shared_ptr<CatalogContext> context
     RepeatedTexts repeated;
     qint64 unusable = 0;
     bool stopped = false;
+    QElapsedTimer sincePublished;
+    const auto publishProgress = [&](qint64 readBytes, qint64 fileBytes) {
+        if (sincePublished.isValid() && sincePublished.elapsed() < progressEveryMs)
+            return;
+        sincePublished.start();
+        context->publish(CatalogLoadProgress::parsing(qint64(records->size()), readBytes, fileBytes));
+    };
     auto stream = streamJsonObjects(context->store.cacheFile(name), [&](simdjson::dom::object object) {
         if (context->disposed) {
             stopped = true;
@@ -158,10 +167,8 @@ QCoro::Task<Result<SharedList<T>>> parse(std::shared_ptr<CatalogContext> context
         }
         shareRepeated(*record, repeated);
         records->push_back(std::move(*record));
-        if (records->size() % progressEvery == 0)
-            context->publish(CatalogLoadProgress::parsing(qint64(records->size())));
         return true;
-    });
+    }, streamChunkBytes, publishProgress);
     const Result<void> streamed = co_await std::move(stream);
 
     if (!streamed.isOk()) {

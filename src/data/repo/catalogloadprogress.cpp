@@ -7,14 +7,14 @@ CatalogLoadProgress CatalogLoadProgress::download(qint64 received, std::optional
     return {true, received, total, 0};
 }
 
-CatalogLoadProgress CatalogLoadProgress::parsing(qint64 items)
+CatalogLoadProgress CatalogLoadProgress::parsing(qint64 items, qint64 readBytes, std::optional<qint64> fileBytes)
 {
-    return {false, 0, std::nullopt, items};
+    return {false, readBytes, fileBytes, items};
 }
 
 std::optional<double> CatalogLoadProgress::fraction() const
 {
-    if (!downloading || !totalBytes || *totalBytes <= 0)
+    if (!totalBytes || *totalBytes <= 0)
         return std::nullopt;
     return std::clamp(double(receivedBytes) / double(*totalBytes), 0.0, 1.0);
 }

@@ -5,8 +5,8 @@
 #include <QString>
 #include <optional>
 
-// How far a listing load has got: bytes while downloading, records while parsing. Published by the
-// catalog repository for the loading screens.
+// How far a listing load has got: bytes while downloading; records, and the bytes of the stored file
+// read so far, while parsing. Published by the catalog repository for the loading screens.
 struct CatalogLoadProgress
 {
     Q_GADGET
@@ -24,10 +24,10 @@ public:
     qint64 items = 0;
 
     static CatalogLoadProgress download(qint64 received, std::optional<qint64> total);
-    static CatalogLoadProgress parsing(qint64 items);
+    static CatalogLoadProgress parsing(qint64 items, qint64 readBytes = 0, std::optional<qint64> fileBytes = {});
 
-    // received / total within 0..1, only while downloading with an announced size above 0; absent
-    // means the bar turns without end.
+    // received (or read) / total within 0..1, only with a size above 0; absent means the bar turns
+    // without end.
     std::optional<double> fraction() const;
     bool hasFraction() const { return fraction().has_value(); }
     double fractionOrZero() const { return fraction().value_or(0.0); }

@@ -259,7 +259,7 @@ TEST_F(CatalogRepoTest, ABadRawFileIsDeletedSoTheNextRequestDownloadsAgain)
     EXPECT_EQ(listingRequests(), 2);
 }
 
-TEST_F(CatalogRepoTest, ProgressFollowsTheDownloadThenEvery2000Records)
+TEST_F(CatalogRepoTest, ProgressFollowsTheDownloadThenTheReadingOfTheStoredFile)
 {
     startPanel({{u"sizes"_s, QJsonObject{{u"live"_s, 4500}}}});
     auto repository = launch();
@@ -272,16 +272,26 @@ TEST_F(CatalogRepoTest, ProgressFollowsTheDownloadThenEvery2000Records)
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), CatalogLoadProgress::download(0, std::nullopt));
     EXPECT_EQ(seen.back(), std::nullopt);
-    std::vector<qint64> items;
+    std::vector<CatalogLoadProgress> reading;
     qint64 lastReceived = 0;
     for (const auto& progress : seen) {
         if (progress && progress->downloading)
             lastReceived = progress->receivedBytes;
-        else if (progress && progress->items > 0)
-            items.push_back(progress->items);
+        else if (progress && progress->totalBytes)
+            reading.push_back(*progress);
     }
-    EXPECT_EQ(items, (std::vector<qint64>{2000, 4000}));
     EXPECT_EQ(lastReceived, panel->apiRequests(u"get_live_streams"_s).first()[u"bytes"_s].toInteger());
+    // Reading the stored file: records and bytes only go up, and the ring's fraction stays within the file.
+    ASSERT_FALSE(reading.empty());
+    for (std::size_t i = 0; i < reading.size(); ++i) {
+        EXPECT_GT(*reading[i].totalBytes, 0);
+        EXPECT_LE(reading[i].receivedBytes, *reading[i].totalBytes);
+        ASSERT_TRUE(reading[i].fraction());
+        if (i > 0) {
+            EXPECT_GE(reading[i].items, reading[i - 1].items);
+            EXPECT_GE(reading[i].receivedBytes, reading[i - 1].receivedBytes);
+        }
+    }
     EXPECT_EQ(repository->progress(), std::nullopt);
     ASSERT_TRUE(spinUntil([] { return compacted(u"live_all"_s); }));
 }
