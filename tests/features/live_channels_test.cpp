@@ -56,6 +56,11 @@ TEST_F(LiveChannelsTest, NumberedChannelsComeFirstThenNamesWithoutRegardToCase)
                          channel(u"one2"_s, u"alpha"_s, 1)}));
     // Equal numbers go by name; a number below 1 counts as none.
     EXPECT_EQ(visible(all()), (QStringList{u"one2"_s, u"one"_s, u"three"_s, u"a"_s, u"neg"_s, u"b"_s}));
+
+    // Long names alike in their first letters, a name that begins another, and equal names (listing order).
+    live.setList(listOf({channel(u"two"_s, u"News Two"_s), channel(u"24"_s, u"news 24"_s), channel(u"same2"_s, u"Zed"_s),
+                         channel(u"one"_s, u"NEWS ONE"_s), channel(u"news"_s, u"News"_s), channel(u"same1"_s, u"zed"_s)}));
+    EXPECT_EQ(visible(all()), (QStringList{u"news"_s, u"24"_s, u"one"_s, u"two"_s, u"same2"_s, u"same1"_s}));
 }
 
 TEST_F(LiveChannelsTest, CategoriesFavouritesAndHiddenCategories)
@@ -161,6 +166,8 @@ TEST_F(LiveChannelsTest, FilterAnswersAsTheCatalogFilterDoes)
     for (qsizetype i = 0; i < names.size(); ++i)
         list->push_back(channel(QString::number(i), names[i], i + 1, u"news"_s, i % 2 == 0));
     live.setList(list);
+    // Part of the facts worked out between frames, as after a load; the first filter does the rest.
+    EXPECT_FALSE(live.workOutFacts(3));
     std::vector<CatalogFilter> filters(6);
     filters[0].languages = {u"EN"_s, u"FR"_s};
     filters[1].only4k = true;
@@ -180,6 +187,27 @@ TEST_F(LiveChannelsTest, FilterAnswersAsTheCatalogFilterDoes)
                 expected.append(QString::number(i));
         EXPECT_EQ(visible(s), expected);
     }
+}
+
+TEST_F(LiveChannelsTest, FilterLanguagesAreThoseOfTheListing)
+{
+    auto list = std::make_shared<RecordList<Channel>>();
+    int id = 0;
+    for (const auto& [prefix, count] : {std::pair{u"EN - "_s, 6}, {u"FR| "_s, 5}, {u"DE: "_s, 2}, {u""_s, 3}})
+        for (int i = 0; i < count; ++i, ++id)
+            list->push_back(channel(QString::number(id), prefix + u"Channel "_s + QString::number(id), id + 1));
+    live.setList(list);
+    live.workOutFacts(4);
+    EXPECT_EQ(live.languages(), TitleTags::languagesOf(*list));
+    EXPECT_EQ(live.languages().size(), 2);
+    // A new listing counts again.
+    list = std::make_shared<RecordList<Channel>>(*list);
+    list->push_back(channel(u"x"_s, u"DE: More"_s, 99));
+    list->push_back(channel(u"y"_s, u"DE: Most"_s, 100));
+    list->push_back(channel(u"z"_s, u"DE: Last"_s, 101));
+    live.setList(list);
+    EXPECT_EQ(live.languages(), TitleTags::languagesOf(*list));
+    EXPECT_EQ(live.languages().size(), 3);
 }
 
 TEST_F(LiveChannelsTest, NoListingShowsNothing)

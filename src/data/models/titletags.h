@@ -47,6 +47,9 @@ struct TitleTags
         return choicesFrom(counts);
     }
 
+    // The same from the number of titles per prefix, counted elsewhere.
+    static QList<LanguageTagCount> choicesFrom(const QHash<QString, int>& counts);
+
     bool operator==(const TitleTags&) const = default;
 
 private:
@@ -55,5 +58,4 @@ private:
         if (tags.prefix)
             ++counts[*tags.prefix];
     }
-    static QList<LanguageTagCount> choicesFrom(const QHash<QString, int>& counts);
 };

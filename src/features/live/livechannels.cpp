@@ -1,7 +1,12 @@
 #include "livechannels.h"
 
+#include "data/models/channelnaming.h"
+
 #include <algorithm>
+#include <QtEndian>
+#include <cstring>
 #include <limits>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -9,21 +14,54 @@ const QString LiveChannels::allId = u"__all__"_s;
 const QString LiveChannels::favouritesId = u"__favourites__"_s;
 const QString LiveChannels::recentId = u"__recent__"_s;
 
+namespace {
+
+// Appends the lower-cased name in UTF-8. Most names are ASCII and need no QString made for them.
+void appendFolded(QByteArray& out, const QString& name)
+{
+    const qsizetype at = out.size();
+    const QChar* units = name.constData();
+    const qsizetype length = name.size();
+    out.resize(at + length);
+    char* to = out.data() + at;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t unit = units[i].unicode();
+        if (unit >= 0x80) {
+            out.truncate(at);
+            out += name.toLower().toUtf8();
+            break;
+        }
+        to[i] = unit >= u'A' && unit <= u'Z' ? char(unit + (u'a' - u'A')) : char(unit);
+    }
+    // A NUL inside a name would split it in two for the search.
+    std::replace(out.begin() + at, out.end(), '\0', ' ');
+}
+
+// Up to eight bytes from `from` on, in comparison order; zero past the end.
+quint64 eightBytes(std::string_view text, std::size_t from)
+{
+    unsigned char bytes[8] = {};
+    if (from < text.size())
+        std::memcpy(bytes, text.data() + from, std::min<std::size_t>(8, text.size() - from));
+    return qFromBigEndian<quint64>(bytes);
+}
+
+} // namespace
+
 void LiveChannels::setList(SharedList<Channel> list)
 {
     m_list = std::move(list);
     m_byStreamId.clear();
     m_byStreamIdMade = false;
     m_categories.clear();
-    m_folded.clear();
     m_search = SearchIndex();
     m_keptValid = false;
     m_facts.clear();
+    m_factsDone = 0;
     m_prefixes.clear();
     const int count = m_list ? int(m_list->size()) : 0;
     m_sorted.resize(std::size_t(count));
     m_rank.resize(std::size_t(count));
-    m_foldedAt.resize(std::size_t(count));
     m_categoryOf.resize(std::size_t(count));
     if (count == 0)
         return;
@@ -32,52 +70,71 @@ void LiveChannels::setList(SharedList<Channel> list)
     qsizetype total = 0;
     for (const Channel& channel : channels)
         total += channel.name.size() + 1;
-    m_folded.reserve(total);
+    // Lower-cased names in UTF-8, each followed by a NUL: the search's buffer, and what the sort reads.
+    QByteArray names;
+    names.reserve(total + total / 8);
+    std::vector<qsizetype> starts(static_cast<std::size_t>(count));
     QHash<QString, int> categoryNumbers;
+    int last = -1;
     for (int i = 0; i < count; ++i) {
         const Channel& channel = channels[std::size_t(i)];
-        const int at = int(m_folded.size());
-        QString folded = channel.name.toLower();
-        // A NUL inside a name would split it in two for the search.
-        folded.replace(QChar(0), u' ');
-        m_folded += folded;
-        m_foldedAt[std::size_t(i)] = {at, int(m_folded.size()) - at};
-        m_folded += QChar(0);
-        if (channel.categoryId) {
+        starts[std::size_t(i)] = names.size();
+        appendFolded(names, channel.name);
+        names += '\0';
+        if (channel.categoryId && last >= 0 && *channel.categoryId == m_categories[last]) {
+            // Listings mostly come grouped by category.
+            m_categoryOf[std::size_t(i)] = last;
+        } else if (channel.categoryId) {
             auto found = categoryNumbers.constFind(*channel.categoryId);
             if (found == categoryNumbers.cend()) {
                 found = categoryNumbers.insert(*channel.categoryId, int(m_categories.size()));
                 m_categories.append(*channel.categoryId);
             }
-            m_categoryOf[std::size_t(i)] = *found;
+            m_categoryOf[std::size_t(i)] = last = *found;
         } else {
             m_categoryOf[std::size_t(i)] = -1;
         }
-        m_sorted[std::size_t(i)] = i;
     }
+    const auto nameOf = [&](int index) {
+        const qsizetype at = starts[std::size_t(index)];
+        const qsizetype end = index + 1 < count ? starts[std::size_t(index) + 1] : names.size();
+        return std::string_view(names.constData() + at, std::size_t(end - at - 1));
+    };
 
-    // Numbered channels first by number, then equal numbers (and every numberless one) by folded name.
-    std::stable_sort(m_sorted.begin(), m_sorted.end(), [&](int a, int b) {
-        const qint64 na = channels[std::size_t(a)].num;
-        const qint64 nb = channels[std::size_t(b)].num;
-        const bool numberedA = na >= 1;
-        const bool numberedB = nb >= 1;
-        if (numberedA != numberedB)
-            return numberedA;
-        if (numberedA && na != nb)
-            return na < nb;
-        return foldedName(a).compare(foldedName(b)) < 0;
+    // Numbered channels first by number, then equal numbers (and every numberless one) by folded name,
+    // then by listing order. Sorted on compact keys: reading each record inside the comparison made
+    // this most of a listing's set-up, and many names share their first letters ("UK: ").
+    struct SortKey
+    {
+        quint64 number;
+        quint64 head;
+        quint64 next;
+        int index;
+    };
+    std::vector<SortKey> keys(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const qint64 number = channels[std::size_t(i)].num;
+        const std::string_view name = nameOf(i);
+        keys[std::size_t(i)] = {number >= 1 ? quint64(number) : std::numeric_limits<quint64>::max(),
+                                eightBytes(name, 0), eightBytes(name, 8), i};
+    }
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+        if (a.number != b.number)
+            return a.number < b.number;
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (a.next != b.next)
+            return a.next < b.next;
+        if (const int byName = nameOf(a.index).compare(nameOf(b.index)); byName != 0)
+            return byName < 0;
+        return a.index < b.index;
     });
-    for (int place = 0; place < count; ++place)
-        m_rank[std::size_t(m_sorted[std::size_t(place)])] = place;
-    // A query is looked for in a UTF-8 copy of the same names, where memchr and memmem do the scan.
-    m_search.assign(m_folded.toUtf8());
-}
-
-QStringView LiveChannels::foldedName(int index) const
-{
-    const auto [at, length] = m_foldedAt[std::size_t(index)];
-    return QStringView(m_folded).mid(at, length);
+    for (int place = 0; place < count; ++place) {
+        const int index = keys[std::size_t(place)].index;
+        m_sorted[std::size_t(place)] = index;
+        m_rank[std::size_t(index)] = place;
+    }
+    m_search.assign(std::move(names), std::move(starts));
 }
 
 std::vector<char> LiveChannels::hiddenCategories(const LiveSelection& selection) const
@@ -92,6 +149,36 @@ std::vector<char> LiveChannels::hiddenCategories(const LiveSelection& selection)
     return hidden;
 }
 
+bool LiveChannels::workOutFacts(int budget)
+{
+    const std::size_t count = m_list ? m_list->size() : 0;
+    if (m_factsDone >= count)
+        return true;
+    if (m_facts.size() != count)
+        m_facts.resize(count);
+    for (; m_factsDone < count && budget > 0; ++m_factsDone, --budget) {
+        const Channel& channel = (*m_list)[m_factsDone];
+        // Read from the name here rather than through the record, which would keep a copy of the tags
+        // with each of its hundreds of thousands of records.
+        const TitleTags tags = TitleTags::of(channel.name);
+        Facts& facts = m_facts[m_factsDone];
+        facts.fourK = tags.fourK;
+        facts.hasArchive = channel.hasArchive;
+        facts.quality = ChannelNaming::qualityOf(channel.name);
+        if (tags.prefix)
+            facts.prefix = m_prefixes.add(*tags.prefix);
+    }
+    if (m_factsDone == count)
+        m_prefixes.finish();
+    return m_factsDone == count;
+}
+
+QList<LanguageTagCount> LiveChannels::languages()
+{
+    workOutFacts(std::numeric_limits<int>::max());
+    return m_prefixes.languages();
+}
+
 LiveChannels::FastFilter LiveChannels::prepare(const CatalogFilter& filter)
 {
     FastFilter fast;
@@ -103,29 +190,8 @@ LiveChannels::FastFilter LiveChannels::prepare(const CatalogFilter& filter)
         fast.general = true;
         return fast;
     }
-    if (m_facts.empty() && m_list) {
-        m_facts.resize(m_list->size());
-        QHash<QString, int> prefixNumbers;
-        for (std::size_t i = 0; i < m_list->size(); ++i) {
-            const Channel& channel = (*m_list)[i];
-            const TitleTags& tags = channel.titleTags();
-            Facts& facts = m_facts[i];
-            facts.fourK = tags.fourK;
-            facts.hasArchive = channel.hasArchive;
-            facts.quality = channel.quality();
-            if (tags.prefix) {
-                auto found = prefixNumbers.constFind(*tags.prefix);
-                if (found == prefixNumbers.cend()) {
-                    found = prefixNumbers.insert(*tags.prefix, int(m_prefixes.size()));
-                    m_prefixes.append(*tags.prefix);
-                }
-                facts.prefix = *found;
-            }
-        }
-    }
-    fast.prefixAllowed.assign(std::size_t(m_prefixes.size()), 0);
-    for (qsizetype i = 0; i < m_prefixes.size(); ++i)
-        fast.prefixAllowed[std::size_t(i)] = filter.languages.contains(m_prefixes[i]) ? 1 : 0;
+    workOutFacts(std::numeric_limits<int>::max());
+    fast.prefixAllowed = m_prefixes.allowed(filter.languages);
     return fast;
 }
 
@@ -154,7 +220,7 @@ bool LiveChannels::keeps(int index, const std::vector<char>& hidden, const Catal
 
 std::vector<char> LiveChannels::matching(const QString& query) const
 {
-    std::vector<char> matched(m_foldedAt.size(), 0);
+    std::vector<char> matched(m_sorted.size(), 0);
     for (const std::size_t index : m_search.find(query, std::numeric_limits<std::size_t>::max()))
         matched[index] = 1;
     return matched;

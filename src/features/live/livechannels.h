@@ -4,6 +4,7 @@
 #include "data/models/channel.h"
 #include "data/repo/cataloglistings.h"
 #include "data/repo/recordview.h"
+#include "features/filter/prefixtable.h"
 #include "features/search/searchindex.h"
 
 #include <QHash>
@@ -42,8 +43,15 @@ public:
     // Indexes into the listing.
     RecordRows visible(const LiveSelection& selection);
 
+    // Works out what the filter reads of the next `budget` channels, so that the first filter need
+    // not wait for all of them; true once every channel has them. Called in slices after a listing
+    // arrives; a filter before the end does the rest.
+    bool workOutFacts(int budget);
+    // The languages the filter sheet offers, by the rules of TitleTags::languagesOf.
+    QList<LanguageTagCount> languages();
+
 private:
-    // What the filter reads of each channel, worked out on the first filtered rebuild of a listing.
+    // What the filter reads of each channel.
     struct Facts
     {
         int prefix = -1;
@@ -68,25 +76,22 @@ private:
     // pair, so typing or changing category with a filter on costs what it does without one.
     const std::vector<char>& kept(const std::vector<char>& hidden, const CatalogFilter& filter, const FastFilter& fast);
     std::optional<int> indexOf(const QString& streamId);
-    QStringView foldedName(int index) const;
 
     SharedList<Channel> m_list;
     // Listing indexes in display order, and each index's place in it.
     std::vector<int> m_sorted;
     std::vector<int> m_rank;
-    // Lower-cased names in one buffer (offset, length per channel), each followed by a NUL so a match
-    // never spans two names: one search over the buffer finds every channel a query matches.
-    QString m_folded;
-    std::vector<std::pair<int, int>> m_foldedAt;
+    // The lower-cased names: one search over them finds every channel a query matches.
     SearchIndex m_search;
     // Each channel's category as a number into m_categories; -1 for none.
     std::vector<int> m_categoryOf;
     std::vector<Facts> m_facts;
+    std::size_t m_factsDone = 0;
     std::vector<char> m_kept;
     CatalogFilter m_keptFilter;
     std::vector<char> m_keptHidden;
     bool m_keptValid = false;
-    QStringList m_prefixes;
+    PrefixTable m_prefixes;
     QStringList m_categories;
     // First listing index of each stream id, made when favourites or recents first need it.
     QHash<QString, int> m_byStreamId;

@@ -37,6 +37,13 @@ template <typename T> T* keptByCpp(T* object)
 LiveScreenModel::LiveScreenModel(QObject* parent) : QObject(parent), m_channels(new ChannelListModel(this))
 {
     m_selection.category = LiveChannels::allId;
+    m_factsTimer.setInterval(0);
+    connect(&m_factsTimer, &QTimer::timeout, this, [this] {
+        // About 2 ms of reading names on this machine: a frame keeps most of its time.
+        constexpr int slice = 1000;
+        if (m_live.workOutFacts(slice))
+            m_factsTimer.stop();
+    });
 }
 
 LiveScreenModel::~LiveScreenModel()
@@ -142,6 +149,9 @@ void LiveScreenModel::listingLoaded()
         m_live.setList(*value);
         m_channels->setList(*value, m_live.visible(m_selection));
         Q_EMIT rowsChanged();
+        // What the filter reads of a big listing takes a while: it is worked out in slices between
+        // the frames, so that the first filter or filter sheet need not wait.
+        m_factsTimer.start();
     }
 }
 
@@ -302,9 +312,7 @@ QCoro::Task<void> LiveScreenModel::watchLiveAsync(GuideSheetModel* sheet)
 
 FilterSheetModel* LiveScreenModel::openFilter()
 {
-    QList<LanguageTagCount> languages;
-    if (m_live.list())
-        languages = TitleTags::languagesOf(*m_live.list());
+    QList<LanguageTagCount> languages = m_live.languages();
     FilterSheetModel::Sections sections;
     sections.rating = false;
     sections.year = false;

@@ -14,6 +14,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -109,5 +110,6 @@ private:
     LiveChannels m_live;
     LiveSelection m_selection;
     QVariantList m_categoryEntries;
+    QTimer m_factsTimer;
     QMetaObject::Connection m_userDataChanges;
 };

@@ -5,6 +5,7 @@
 #include "data/models/series.h"
 #include "data/repo/cataloglistings.h"
 #include "data/repo/recordview.h"
+#include "features/filter/prefixtable.h"
 
 #include <QHash>
 #include <QString>
@@ -60,8 +61,6 @@ public:
         m_facts.clear();
         m_factsDone = 0;
         m_prefixes.clear();
-        m_prefixCounts.clear();
-        m_prefixNumbers.clear();
         m_categoryAt.clear();
         const int count = m_list ? int(m_list->size()) : 0;
         m_sorted.resize(std::size_t(count));
@@ -142,39 +141,20 @@ public:
             facts.rating = item.rating.value_or(0);
             facts.fourK = tags.fourK;
             facts.year = short(tags.year.value_or(0));
-            if (tags.prefix) {
-                auto found = m_prefixNumbers.constFind(*tags.prefix);
-                if (found == m_prefixNumbers.cend()) {
-                    found = m_prefixNumbers.insert(*tags.prefix, int(m_prefixes.size()));
-                    m_prefixes.append(*tags.prefix);
-                    m_prefixCounts.push_back(0);
-                }
-                facts.prefix = *found;
-                ++m_prefixCounts[std::size_t(*found)];
-            }
+            if (tags.prefix)
+                facts.prefix = m_prefixes.add(*tags.prefix);
         }
         if (m_factsDone == count)
-            m_prefixNumbers.clear();
+            m_prefixes.finish();
         return m_factsDone == count;
     }
     bool factsReady() const { return !m_list || m_factsDone >= m_list->size(); }
 
-    // The languages the filter sheet offers for this listing, by the rules of TitleTags::languagesOf:
-    // prefixes of at least 5 titles, most frequent first, equal counts by tag, at most 40.
+    // The languages the filter sheet offers for this listing.
     QList<LanguageTagCount> languages()
     {
         workOutFacts(std::numeric_limits<int>::max());
-        QList<LanguageTagCount> choices;
-        for (qsizetype i = 0; i < m_prefixes.size(); ++i) {
-            if (m_prefixCounts[std::size_t(i)] >= 5)
-                choices.append({m_prefixes[i], m_prefixCounts[std::size_t(i)]});
-        }
-        std::sort(choices.begin(), choices.end(), [](const LanguageTagCount& a, const LanguageTagCount& b) {
-            return a.count != b.count ? a.count > b.count : a.tag < b.tag;
-        });
-        if (choices.size() > 40)
-            choices.resize(40);
-        return choices;
+        return m_prefixes.languages();
     }
 
     // Indexes into the listing, in display order.
@@ -274,9 +254,7 @@ private:
             return fast;
         }
         workOutFacts(std::numeric_limits<int>::max());
-        fast.prefixAllowed.assign(std::size_t(m_prefixes.size()), 0);
-        for (qsizetype i = 0; i < m_prefixes.size(); ++i)
-            fast.prefixAllowed[std::size_t(i)] = filter.languages.contains(m_prefixes[i]) ? 1 : 0;
+        fast.prefixAllowed = m_prefixes.allowed(filter.languages);
         return fast;
     }
 
@@ -376,10 +354,7 @@ private:
     std::vector<Facts> m_facts;
     // Items (in listing order) whose facts are worked out.
     std::size_t m_factsDone = 0;
-    QStringList m_prefixes;
-    // How many items carry each prefix, and the prefixes' numbers while facts are being worked out.
-    std::vector<int> m_prefixCounts;
-    QHash<QString, int> m_prefixNumbers;
+    PrefixTable m_prefixes;
     // First listing index of each id, made when favourites first need it.
     QHash<QString, int> m_byId;
     bool m_byIdMade = false;

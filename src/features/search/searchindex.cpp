@@ -18,17 +18,10 @@ void SearchIndex::build(std::size_t count, const std::function<QString(std::size
     }
 }
 
-void SearchIndex::assign(QByteArray endedNames)
+void SearchIndex::assign(QByteArray endedNames, std::vector<qsizetype> starts)
 {
     m_names = std::move(endedNames);
-    m_starts.clear();
-    const char* begin = m_names.constData();
-    const char* end = begin + m_names.size();
-    for (const char* start = begin; start < end;) {
-        const char* nul = static_cast<const char*>(std::memchr(start, '\0', std::size_t(end - start)));
-        m_starts.push_back(start - begin);
-        start = nul ? nul + 1 : end;
-    }
+    m_starts = std::move(starts);
 }
 
 std::vector<std::size_t> SearchIndex::find(const QString& query, std::size_t limit,

@@ -13,8 +13,9 @@ class SearchIndex
 public:
     // The name of item i, for i in [0, count).
     void build(std::size_t count, const std::function<QString(std::size_t)>& nameOf);
-    // The same from names already lower-cased, in UTF-8, each ended by a NUL and holding none.
-    void assign(QByteArray endedNames);
+    // The same from names already lower-cased, in UTF-8, each ended by a NUL and holding none, with
+    // where each name starts.
+    void assign(QByteArray endedNames, std::vector<qsizetype> starts);
     std::size_t size() const { return m_starts.size(); }
 
     // Indexes of the items whose lower-cased name contains the lower-cased query, in listing order,
