@@ -96,24 +96,17 @@ FocusableItem {
         anchors.right: parent.right
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
-        ToolButton {
+        IconButton {
             objectName: "favouriteButton"
-            focusPolicy: Qt.NoFocus
-            contentItem: Icon {
-                name: row.favourite ? "favorite" : "favorite_border"
-                size: 22
-                color: row.favourite ? "#e53935" : Theme.muted
-            }
-            ToolTip.text: row.favourite ? qsTrId("common.removeFromFavourites") : qsTrId("common.addToFavourites")
-            ToolTip.visible: hovered
+            icon: row.favourite ? "favorite" : "favorite_border"
+            color: row.favourite ? "#e53935" : Theme.muted
+            toolTip: row.favourite ? qsTrId("common.removeFromFavourites") : qsTrId("common.addToFavourites")
             onClicked: row.toggleFavourite()
         }
-        ToolButton {
+        IconButton {
             objectName: "guideButton"
-            focusPolicy: Qt.NoFocus
-            contentItem: Icon { name: "list"; size: 22; color: Theme.muted }
-            ToolTip.text: qsTrId("live.guide")
-            ToolTip.visible: hovered
+            icon: "list"
+            toolTip: qsTrId("live.guide")
             onClicked: row.guide()
         }
     }

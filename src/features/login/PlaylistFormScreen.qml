@@ -446,7 +446,8 @@ Page {
             ctx.arc(width / 2, height / 2, width / 2 - 2, 0, 1.5 * Math.PI)
             ctx.stroke()
         }
-        RotationAnimator on rotation {
+        // GUI-thread paced, as LoadingView explains.
+        RotationAnimation on rotation {
             running: spinner.visible
             from: 0
             to: 360

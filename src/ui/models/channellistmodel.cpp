@@ -20,7 +20,24 @@ void ChannelListModel::setView(RecordView<Channel> view)
         log().error(u"ui"_s, u"channel list: rows outside the list; showing none"_s);
         view = {};
     }
-    replace([&] { m_view = std::move(view); });
+    // Every row out and the new ones in, rather than a reset: the list view then hands the row items it
+    // had to the new rows instead of making each again, which was most of a category change.
+    const int before = m_view.size();
+    const int after = view.size();
+    if (before > 0) {
+        beginRemoveRows({}, 0, before - 1);
+        m_view = {};
+        endRemoveRows();
+    }
+    if (after > 0) {
+        beginInsertRows({}, 0, after - 1);
+        m_view = std::move(view);
+        endInsertRows();
+    } else {
+        m_view = std::move(view);
+    }
+    if (after != before)
+        Q_EMIT countChanged();
 }
 
 void ChannelListModel::setList(std::shared_ptr<const RecordList<Channel>> list, RecordRows rows)

@@ -16,19 +16,26 @@ Item {
     visible: opacity > 0
     Behavior on opacity { NumberAnimation { duration: Theme.focusMs } }
 
-    Repeater {
-        model: 6
-        Rectangle {
-            required property int index
-            readonly property real inset: index * root.spread / 6
-            x: inset
-            y: inset
-            width: root.width - 2 * inset
-            height: root.height - 2 * inset
-            radius: root.radius + root.spread - inset
-            color: "transparent"
-            border.width: root.spread / 6 + 0.5
-            border.color: Qt.rgba(root.color.r, root.color.g, root.color.b, 0.35 * (index + 1) / 6)
+    // Made when first shown: every card and row has a glow, few ever have the focus.
+    Loader {
+        anchors.fill: parent
+        active: root.visible
+        sourceComponent: Item {
+            Repeater {
+                model: 6
+                Rectangle {
+                    required property int index
+                    readonly property real inset: index * root.spread / 6
+                    x: inset
+                    y: inset
+                    width: root.width - 2 * inset
+                    height: root.height - 2 * inset
+                    radius: root.radius + root.spread - inset
+                    color: "transparent"
+                    border.width: root.spread / 6 + 0.5
+                    border.color: Qt.rgba(root.color.r, root.color.g, root.color.b, 0.35 * (index + 1) / 6)
+                }
+            }
         }
     }
 }

@@ -39,7 +39,10 @@ Item {
                 ctx.stroke()
             }
 
-            RotationAnimator on rotation {
+            // Driven from the GUI thread, which paces it to the display: a render-thread animator
+            // redraws the whole window as fast as it can where the swap does not wait (software GL),
+            // and that starved the load this ring waits for.
+            RotationAnimation on rotation {
                 running: !root.determinate && root.visible
                 from: 0
                 to: 360
