@@ -5,8 +5,12 @@
 #include "player/mpvengine.h"
 #include "player/playbackfailures.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +21,21 @@ const QString tag = u"player"_s;
 QString wholeSeconds(std::chrono::milliseconds duration)
 {
     return QString::number(duration.count() / 1000) + u's';
+}
+
+// Each stream the media engine opens leaves the last one's buffers free inside the heap, between
+// blocks still in use; with the heap on 2 MB pages, a live channel reconnecting every half minute
+// held 10-16 MB more after ten minutes than after one. Handing the free pages back once a stream
+// plays keeps it flat. At most once a minute: the walk over the heap takes a few milliseconds.
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    static QElapsedTimer since;
+    if (since.isValid() && since.elapsed() < 60000)
+        return;
+    since.start();
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -271,6 +290,7 @@ void PlaybackController::onBuffering(bool buffering)
         // The reconnect count stays until the watchdog sees the stream advance: a server that
         // closes each connection right after the first frame would otherwise be retried forever.
         m_phase = m_engine->isPlaying() ? PlaybackPhase::Playing : PlaybackPhase::Paused;
+        releaseFreedMemory();
     }
     notify(State);
 }
