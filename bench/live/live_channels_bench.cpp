@@ -65,6 +65,8 @@ LiveSelection selection(const QString& category)
 
 void BM_LoadListing(benchmark::State& state)
 {
+    // Generated outside the timing.
+    channels();
     for (auto _ : state) {
         LiveChannels live;
         live.setList(channels());

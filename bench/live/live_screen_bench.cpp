@@ -1,3 +1,6 @@
+#include "core/localzone.h"
+#include "heap/arenalimit.h"
+#include "heap/hugepageheap.h"
 #include "features/live/livechannels.h"
 #include "features/live/livescreenmodel.h"
 #include "data/models/serverurl.h"
@@ -14,6 +17,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -26,6 +31,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <limits>
+#include <string>
 
 Q_IMPORT_QML_PLUGIN(Ondril_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Ondril_FeaturesPlugin)
@@ -54,13 +61,19 @@ struct Panel
     QJsonObject ready;
 };
 
+constexpr int logoVariety = 24;
+
 bool startPanel(Panel& panel, const QDir& folder, int channels)
 {
     const QString scenario = folder.filePath(u"scenario.json"_s);
     QFile file(scenario);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(QJsonDocument(QJsonObject{{u"sizes"_s, QJsonObject{{u"live"_s, channels}}}}).toJson());
+    // A real server's logos cost this machine nothing to make: the panel draws few pictures (made
+    // before the clock starts, see warmLogos) while the screen still fetches and decodes each address.
+    file.write(QJsonDocument(QJsonObject{{u"sizes"_s, QJsonObject{{u"live"_s, channels}}},
+                                         {u"images"_s, QJsonObject{{u"variety"_s, logoVariety}}}})
+                   .toJson());
     file.close();
     panel.process.start(sibling(u"tools/fake-panel/fake-panel"_s),
                         {u"--port"_s, u"0"_s, u"--scenario"_s, scenario, u"--cache"_s, folder.filePath(u"panel"_s)});
@@ -68,6 +81,24 @@ bool startPanel(Panel& panel, const QDir& folder, int channels)
         return false;
     panel.ready = QJsonDocument::fromJson(panel.process.readLine()).object();
     return !panel.ready.isEmpty();
+}
+
+// Has the panel make every picture it will serve for logos, so no picture is drawn while timing.
+bool warmLogos(const Panel& panel)
+{
+    QNetworkAccessManager network;
+    int pending = logoVariety;
+    bool allMade = true;
+    for (int id = 0; id < logoVariety; ++id) {
+        const QUrl url(panel.ready.value(u"base_url"_s).toString() + u"/images/logo/"_s + QString::number(id) + u".png"_s);
+        QNetworkReply* reply = network.get(QNetworkRequest(url));
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply] {
+            allMade = allMade && reply->error() == QNetworkReply::NoError;
+            --pending;
+            reply->deleteLater();
+        });
+    }
+    return bench::spinUntil([&] { return pending == 0; }, 120000) && allMade;
 }
 
 // One `ondril-cli connect` loading the live listing into (or from) the store; its "live" line.
@@ -110,6 +141,10 @@ Profile cliProfile(const Panel& panel)
 
 int main(int argc, char** argv)
 {
+    // As the application does: its heap set-up, and the listing's dates read in the local zone.
+    restartWithHugePageHeap(argv);
+    limitHeapArenas();
+    pinLocalTimeZone();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(u"Material"_s);
@@ -120,6 +155,10 @@ int main(int argc, char** argv)
     Panel panel;
     if (!startPanel(panel, folder, channelCount)) {
         std::fprintf(stderr, "tools/fake-panel did not start (build the fake-panel and ondril-cli targets)\n");
+        return 1;
+    }
+    if (!warmLogos(panel)) {
+        std::fprintf(stderr, "the panel made no logos (is ImageMagick installed?)\n");
         return 1;
     }
     const QString store = folder.filePath(u"store"_s);
@@ -162,11 +201,24 @@ int main(int argc, char** argv)
     std::atomic<qint64> rowsShownAt = -1;
     std::atomic<bool> recording = false;
     std::atomic<qint64> lastSwap = -1;
+    std::atomic<int> framesWhileOpening = 0;
     std::vector<qint64> scrolling;
+    // A change made at changedAt is on screen with the first frame synchronised after it.
+    std::atomic<qint64> changedAt = std::numeric_limits<qint64>::max();
+    std::atomic<bool> changeSynced = false;
+    std::atomic<qint64> changeShownAt = -1;
+    QObject::connect(&view, &QQuickWindow::afterSynchronizing, &view, [&] {
+        if (clock.nsecsElapsed() > changedAt)
+            changeSynced = true;
+    }, Qt::DirectConnection);
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
         const qint64 now = clock.nsecsElapsed();
+        if (changeSynced && changeShownAt < 0)
+            changeShownAt = now;
         if (rowsInScene && rowsShownAt < 0)
             rowsShownAt = now;
+        if (rowsShownAt < 0)
+            ++framesWhileOpening;
         if (recording) {
             if (lastSwap >= 0)
                 scrolling.push_back(now - lastSwap);
@@ -211,20 +263,46 @@ int main(int argc, char** argv)
     }
     const double openMs = double(rowsShownAt) / 1e6;
     std::printf("open: first rows on screen %.0f ms after the screen was made; %.2f x ondril-cli's cached load "
-                "(target at most 1.5 x)\n",
-                openMs, openMs / double(std::max<qint64>(1, cliBest)));
+                "(target at most 1.5 x); %d frames drawn meanwhile\n",
+                openMs, openMs / double(std::max<qint64>(1, cliBest)), int(framesWhileOpening));
 
     // Rebuilds as the user causes them, through the screen's model.
     auto* model = screen->property("model").value<LiveScreenModel*>();
-    std::vector<double> keystrokes;
-    const auto timed = [&](auto change) {
-        QElapsedTimer t;
-        t.start();
-        change();
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        bench::spinUntil([] { return false; }, 30);
-        return ms;
+    // Each change's synchronous part (the model's rebuild and what the view does at once), and the
+    // time until the frame showing it is on screen (the view lays out its rows when it polishes).
+    struct Timing
+    {
+        double sync;
+        double shown;
     };
+    const auto timed = [&](auto change) {
+        changeSynced = false;
+        changeShownAt = -1;
+        const qint64 start = clock.nsecsElapsed();
+        changedAt = start;
+        change();
+        const double sync = double(clock.nsecsElapsed() - start) / 1e6;
+        view.update();
+        bench::spinUntil([&] { return changeShownAt >= 0; }, 5000, 1);
+        const double shown = changeShownAt >= 0 ? double(changeShownAt - start) / 1e6 : -1;
+        changedAt = std::numeric_limits<qint64>::max();
+        bench::spinUntil([] { return false; }, 30);
+        return Timing{sync, shown};
+    };
+    const auto summary = [](std::vector<Timing> timings) {
+        std::vector<double> sync, shown;
+        for (const Timing& t : timings) {
+            sync.push_back(t.sync);
+            shown.push_back(t.shown);
+        }
+        std::sort(sync.begin(), sync.end());
+        std::sort(shown.begin(), shown.end());
+        char text[160];
+        std::snprintf(text, sizeof text, "rebuild median %.2f ms, worst %.2f ms; on screen median %.1f ms, worst %.1f ms",
+                      sync[sync.size() / 2], sync.back(), shown[shown.size() / 2], shown.back());
+        return std::string(text);
+    };
+    std::vector<Timing> keystrokes;
     const QString word = u"sport news"_s;
     for (int round = 0; round < 3; ++round) {
         for (qsizetype n = 1; n <= word.size(); ++n)
@@ -232,22 +310,22 @@ int main(int argc, char** argv)
         for (qsizetype n = word.size() - 1; n >= 0; --n)
             keystrokes.push_back(timed([&] { model->setQuery(word.left(n)); }));
     }
-    std::sort(keystrokes.begin(), keystrokes.end());
-    std::printf("keystrokes: %zu rebuilds, median %.2f ms, worst %.2f ms (target 10 ms)\n", keystrokes.size(),
-                keystrokes[keystrokes.size() / 2], keystrokes.back());
-    std::vector<double> categories;
+    std::printf("keystrokes: %zu, %s (target 10 ms)\n", keystrokes.size(), summary(keystrokes).c_str());
+    std::vector<Timing> categories;
     const QVariantList entries = model->categories();
     for (int i = 0; i < std::min<int>(40, int(entries.size())); ++i)
         categories.push_back(timed([&] { model->setCategory(entries[i].toMap().value(u"id"_s).toString()); }));
-    std::sort(categories.begin(), categories.end());
+    std::printf("category changes: %zu, %s\n", categories.size(), summary(categories).c_str());
     model->setCategory(LiveChannels::allId);
+    bench::spinUntil([] { return false; }, 100);
     CatalogFilter filter;
     filter.minQuality = ChannelQuality::hd;
     filter.onlyArchive = true;
-    const double filtered = timed([&] { model->setFilter(filter); });
-    const double cleared = timed([&] { model->setFilter(CatalogFilter{}); });
-    std::printf("category changes: %zu, median %.2f ms, worst %.2f ms; filter %.2f ms, cleared %.2f ms\n",
-                categories.size(), categories[categories.size() / 2], categories.back(), filtered, cleared);
+    const Timing filtered = timed([&] { model->setFilter(filter); });
+    const Timing cleared = timed([&] { model->setFilter(CatalogFilter{}); });
+    std::printf("filter: rebuild %.2f ms, on screen "
+                "%.1f ms; cleared: %.2f ms, %.1f ms\n",
+                filtered.sync, filtered.shown, cleared.sync, cleared.shown);
 
     // Scrolling at a steady 2000 px/s for 10 s.
     bench::spinUntil([] { return false; }, 500);

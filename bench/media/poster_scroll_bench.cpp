@@ -1,3 +1,4 @@
+#include "core/localzone.h"
 #include "data/models/movie.h"
 #include "data/repo/cataloglistings.h"
 #include "ui/artworkprovider.h"
@@ -146,6 +147,8 @@ QString startPanel(QProcess& panel, const QDir& folder)
 
 int main(int argc, char** argv)
 {
+    // As the application does: the listing's dates are read in the local zone.
+    pinLocalTimeZone();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(u"Material"_s);

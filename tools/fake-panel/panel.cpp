@@ -108,7 +108,7 @@ bool Panel::start(std::string& error)
     m_control = std::make_unique<ControlApi>(m_log, m_faults, m_accounts);
     m_media = std::make_unique<MediaStore>(m_settings.cacheDir, m_scenario.media);
     m_streamer = std::make_unique<Streamer>(
-        Streamer::Sources{m_accounts, m_catalog.get(), m_recorded.get(), *m_media, m_scenario.media});
+        Streamer::Sources{m_accounts, m_catalog.get(), m_recorded.get(), *m_media, m_scenario.media, m_scenario.imageVariety});
     m_server->start();
     return true;
 }

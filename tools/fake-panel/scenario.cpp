@@ -129,6 +129,13 @@ bool Scenario::parse(const std::string& source, Scenario& out, std::string& erro
                     return false;
                 }
             }
+        } else if (key == "images") {
+            if (!readInts(v, {{"variety", &out.imageVariety}}, "images", error))
+                return false;
+            if (out.imageVariety < 0) {
+                error = "images.variety is 0 or more";
+                return false;
+            }
         } else if (key == "gzip" && v.is_bool()) {
             out.gzip = v.as_bool();
         } else if (key == "chunked" && v.is_bool()) {

@@ -60,6 +60,9 @@ struct Scenario
     bool chunked = false;
     bool https = false;
     bool unicodeEscaped = true;
+    // Above 0, every picture's caption is one of this many per kind (by id), so a huge catalogue
+    // needs few pictures made while each address stays its own and clients still fetch each one.
+    int imageVariety = 0;
     std::string apiContentType = "application/json";
     std::string episodesForm = "mixed";
     std::vector<Playlist> playlists;

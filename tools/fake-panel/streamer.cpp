@@ -379,7 +379,9 @@ void Streamer::image(const std::vector<std::string>& segments, ResponseWriter& w
     if (!id || extension != "png" || std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
         return writer.reply(notFound());
     std::string text;
-    if (m_sources.catalog) {
+    if (m_sources.imageVariety > 0) {
+        text = kind + " " + std::to_string(*id % m_sources.imageVariety);
+    } else if (m_sources.catalog) {
         text = m_sources.catalog->nameFor(kind, *id);
     } else {
         const std::string group = kind == "logo"                                ? "live"

@@ -30,6 +30,7 @@ public:
         RecordedAnswers* recorded;
         MediaStore& media;
         Scenario::Media settings;
+        int imageVariety = 0;
     };
 
     explicit Streamer(Sources sources);
