@@ -21,9 +21,12 @@ struct Reading
     qint64 skipped = 0;
 };
 
+// Trimmed of XML's white space, which is all the reader takes off: other controls (a vertical tab)
+// are not white space in XML and stay as they came.
 bool trimmed(const QString& text)
 {
-    return text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace());
+    const auto xmlSpace = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    return text.isEmpty() || (!xmlSpace(text.front()) && !xmlSpace(text.back()));
 }
 
 void checkTexts(const XmltvProgramme& p)
@@ -113,8 +116,10 @@ int leapSecondAside(int second)
 void checkTime(QByteArrayView text)
 {
     const std::optional<qint64> ms = XmltvTime::parse(text);
+    // XML's own white space only: a vertical tab or a no-break space before the digits is no time.
+    const auto xmlSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     qsizetype from = 0;
-    while (from < text.size() && QChar::isSpace(uchar(text[from])))
+    while (from < text.size() && xmlSpace(text[from]))
         ++from;
     qsizetype digits = 0;
     while (from + digits < text.size() && text[from + digits] >= '0' && text[from + digits] <= '9')
