@@ -34,7 +34,7 @@ BottomSheet {
                 Label {
                     objectName: "guideChannel"
                     Layout.fillWidth: true
-                    text: sheet.guide.channelName
+                    text: sheet.guide?.channelName ?? ""
                     font.pixelSize: 20
                     font.weight: Font.DemiBold
                     color: Theme.foreground
@@ -69,20 +69,20 @@ BottomSheet {
 
             LoadingView {
                 anchors.centerIn: parent
-                visible: sheet.guide.state === GuideSheetModel.Loading
+                visible: sheet.guide?.state === GuideSheetModel.Loading
                 label: qsTrId("live.loadingGuide")
             }
             FailureView {
                 objectName: "guideFailure"
                 anchors.fill: parent
-                visible: sheet.guide.state === GuideSheetModel.Failed
+                visible: sheet.guide?.state === GuideSheetModel.Failed
                 compact: true
                 failure: visible ? sheet.guide.failure : null
                 onRetry: sheet.guide.retry()
             }
             EmptyView {
                 anchors.fill: parent
-                visible: sheet.guide.state === GuideSheetModel.NoEntries
+                visible: sheet.guide?.state === GuideSheetModel.NoEntries
                 icon: "event_busy"
                 message: qsTrId("live.noGuideForChannel")
             }
@@ -90,7 +90,7 @@ BottomSheet {
                 id: list
                 objectName: "guideList"
                 anchors.fill: parent
-                visible: sheet.guide.state === GuideSheetModel.Entries
+                visible: sheet.guide?.state === GuideSheetModel.Entries
                 clip: true
                 model: sheet.guide
                 delegate: GuideRow {}

@@ -163,9 +163,11 @@ FocusScope {
                 screen.model.playCatchup(guide, row)
                 close()
             }
+            // The sheet goes before its model; its bindings may still run once after the model.
             onClosed: {
-                screen.model.release(guide)
+                const shown = guide
                 destroy()
+                screen.model.release(shown)
             }
         }
     }
