@@ -5,6 +5,7 @@ live-search.png, live-filter.png, live-guide.png, player-live.png, player-zapped
 player-catchup.png. Called from e2e_run.scenario()."""
 
 import json
+import re
 import time
 import urllib.request
 
@@ -76,13 +77,23 @@ def live(run):
     run.settle()
 
     run.begin("a channel played from the list, then the next one")
-    # Clear the search: the whole list is the zapping list.
-    click(run, 272 + 200, 64 + 22)
-    run.keys("ctrl+a", "BackSpace")
-    time.sleep(0.5)
-    run.settle()
-    before = len(run.requests())
-    click(run, 272 + 1 + 8 + 300, row_y)
+    # Clear the search: the whole list is the zapping list. A busy machine can still be closing the
+    # player when the field is tapped, so the keys reach nothing; the log says which list the
+    # channel was played from, and a list of one means the search was still on.
+    for attempt in range(3):
+        click(run, 272 + 200, 64 + 22)
+        run.keys("ctrl+a", "BackSpace")
+        time.sleep(0.3)
+        run.settle()
+        before = len(run.requests())
+        played = len(played_channels(run))
+        click(run, 272 + 1 + 8 + 300, row_y)
+        run.wait_for(lambda: len(played_channels(run)) > played, 15, "tapping a channel played nothing")
+        if played_channels(run)[-1] > 1:
+            break
+        run.keys("Escape")
+        run.settle()
+    expect(played_channels(run)[-1] > 1, "clearing the search did not bring the list back")
     run.wait_for(lambda: live_streams(run, before), 15, "playing the channel opened no stream")
     wait_video(run, "the live stream")
     shot(run, "player-live")
@@ -98,6 +109,9 @@ def live(run):
         if zapped():
             break
     expect(zapped(), "Page Down did not change the channel")
+    # The old channel's last picture stays up while the next one buffers: wait for the next one's.
+    title = re.findall(r'player: playing "(.*)", channel \d+ of', run.log_text())[-1]
+    run.wait_log(r'player: started "' + re.escape(title) + '"', 20, "the next channel never started")
     wait_video(run, "the next channel")
     shot(run, "player-zapped")
     run.keys("Escape")
@@ -110,6 +124,11 @@ def live(run):
     shot(run, "live-filter")
     run.keys("Escape")
     run.close_app()
+
+
+def played_channels(run):
+    """The length of the list each channel was played from, in the order played."""
+    return [int(n) for n in re.findall(r"player: playing .*, channel \d+ of (\d+)", run.log_text())]
 
 
 def guide_requests(run):

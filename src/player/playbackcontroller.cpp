@@ -154,6 +154,8 @@ QCoro::Task<void> PlaybackController::load(Playable playable)
     m_failure.reset();
     m_phase = PlaybackPhase::Opening;
     m_position = 0;
+    m_loadedAt.start();
+    m_startNoted = false;
     m_duration = 0;
     m_buffered = 0;
     m_triedAlternate = false;
@@ -263,6 +265,11 @@ QCoro::Task<void> PlaybackController::open(Playable playable, quint64 generation
 void PlaybackController::onPosition(qint64 positionMs)
 {
     m_position = positionMs;
+    if (!m_startNoted && positionMs > 0 && m_playable) {
+        m_startNoted = true;
+        log().info(tag, u"started \""_s + m_playable->title() + u"\" in "_s + QString::number(m_loadedAt.elapsed()) +
+                            u" ms"_s);
+    }
     checkResume();
     notify(Position);
 }

@@ -13,6 +13,7 @@
 #include "player/videofit.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -199,6 +200,9 @@ private:
     std::optional<Failure> m_failure;
     std::optional<Playable> m_playable;
     qint64 m_position = 0;
+    // Since the last load, for the log line that says how long the first picture took.
+    QElapsedTimer m_loadedAt;
+    bool m_startNoted = false;
     qint64 m_duration = 0;
     qint64 m_buffered = 0;
     double m_volume = 100;

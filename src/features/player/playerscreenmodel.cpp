@@ -227,10 +227,20 @@ void PlayerScreenModel::start()
 
     m_playable = resolved(*m_playable, userData());
     Q_EMIT playableChanged();
+    notePlaying();
     runDetached(m_controller->load(*m_playable));
     remember(*m_playable);
     if (!m_playable->isLive())
         m_resumeTimer.start();
+}
+
+void PlayerScreenModel::notePlaying() const
+{
+    // Where a channel sits in the list it was opened from says what Page Up and Down will reach.
+    const QString place = m_channels && m_channelIndex >= 0 && isLive()
+                              ? u", channel %1 of %2"_s.arg(m_channelIndex + 1).arg(m_channels->size())
+                              : QString();
+    log().info(u"player"_s, u"playing \""_s + m_playable->title() + u"\""_s + place);
 }
 
 void PlayerScreenModel::remember(const Playable& playable)
@@ -299,6 +309,7 @@ void PlayerScreenModel::step(int delta)
     Q_EMIT favouriteChanged();
     m_remembered = false;
     remember(*m_playable);
+    notePlaying();
     // Not awaited: a newer step supersedes this open at its next wait.
     runDetached(m_controller->load(*m_playable));
 }

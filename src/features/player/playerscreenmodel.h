@@ -122,6 +122,7 @@ private:
     bool isReady() const;
     UserDataRepository* userData() const;
     void step(int delta);
+    void notePlaying() const;
     void remember(const Playable& playable);
     void onControllerChanged();
     void onSessionChanged();
