@@ -46,7 +46,9 @@ using namespace Qt::StringLiterals;
 //   `ondril-cli connect` loading the same cached listing (its own "elapsedMs"), taken in the same run;
 // - typing: the synchronous rebuild after each keystroke of a query, a category change and the filter,
 //   through the screen's own model (what the view sees, not the bare computation);
-// - scrolling: frame intervals while the list scrolls at a steady speed for 10 s.
+// - scrolling: frame intervals while the list scrolls at a steady speed for 10 s;
+// - the next visit: the same opening with a new session on the same store, where the first rows are
+//   those the first visit kept, and when the whole list is there.
 // usage: bench_live_screen [channels]   (default 300000)
 namespace {
 
@@ -341,8 +343,41 @@ int main(int argc, char** argv)
     bench::printFrameIntervals("scroll", std::move(scrolling));
     delete scroll;
 
+    // The next visit, as at the program's next start: a new session on the same store. Its first
+    // rows are those this visit kept; the whole list follows once the listing is read.
     delete screen;
+    list = nullptr;
     session.dispose();
+    Session again(SessionOptions{store, {}});
+    QCoro::waitFor(again.start());
+    if (again.phase() == Session::Phase::NeedsProfile)
+        QCoro::waitFor(again.use(cliProfile(panel)));
+    rowsInScene = false;
+    rowsShownAt = -1;
+    framesWhileOpening = 0;
+    clock.restart();
+    screen = qobject_cast<QQuickItem*>(
+        component.createWithInitialProperties({{u"session"_s, QVariant::fromValue(&again)}}));
+    view.setContent(QUrl(), &component, screen);
+    screen->setSize(QSizeF(1400, 900));
+    auto* returning = screen->property("model").value<LiveScreenModel*>();
+    const bool shown = bench::spinUntil([&] { return rowsShownAt >= 0; }, 120000);
+    const bool previewed = returning->previewing();
+    bench::spinUntil([&] { return !returning->previewing() && returning->channelLoad()->hasValue(); }, 120000);
+    const double wholeMs = double(clock.nsecsElapsed()) / 1e6;
+    if (shown) {
+        const double againMs = double(rowsShownAt) / 1e6;
+        std::printf("next visit: first rows on screen %.0f ms (%s), %.2f x ondril-cli's cached load (target at "
+                    "most 1.5 x); the whole list %.0f ms, %.2f x\n",
+                    againMs, previewed ? "those the last visit kept" : "from the listing",
+                    againMs / double(std::max<qint64>(1, cliBest)), wholeMs,
+                    wholeMs / double(std::max<qint64>(1, cliBest)));
+    } else {
+        std::fprintf(stderr, "the next visit showed no rows\n");
+    }
+
+    delete screen;
+    again.dispose();
     panel.process.terminate();
     panel.process.waitForFinished(5000);
     return 0;

@@ -1,4 +1,5 @@
 #include "core/log.h"
+#include "data/models/parentalpin.h"
 #include "data/models/serverurl.h"
 #include "data/repo/catalogrepository.h"
 #include "data/repo/profilerepository.h"
@@ -13,6 +14,10 @@
 #include "support/tempdir.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -38,9 +43,7 @@ protected:
         log().clear();
         panel = FakePanel::start();
         ASSERT_TRUE(panel);
-        const SessionOptions options{path(u"store"_s),
-                                     std::make_shared<PasswordVault>(UserKey::Location{path(u"key"_s), false})};
-        session = readySession(*panel, options);
+        session = readySession(*panel, options());
         ASSERT_TRUE(session);
         ASSERT_EQ(session->phase(), Session::Phase::Ready);
 
@@ -64,6 +67,11 @@ protected:
         delete model;
         if (session)
             session->dispose();
+    }
+
+    SessionOptions options()
+    {
+        return {path(u"store"_s), std::make_shared<PasswordVault>(UserKey::Location{path(u"key"_s), false})};
     }
 
     QStringList shownIds() const
@@ -133,6 +141,60 @@ TEST_F(LiveScreenTest, ChannelRowsFollowCategoryQueryFilterAndFavourites)
     model->setFilter(CatalogFilter());
     EXPECT_EQ(model->filterCount(), 0);
     EXPECT_EQ(model->channels()->rowCount(), all);
+}
+
+TEST_F(LiveScreenTest, AReturnVisitDrawsTheKeptFirstChannelsUntilTheListingIsRead)
+{
+    // The first visit kept the head of the whole list.
+    const QStringList head = shownIds().mid(0, 40);
+    ASSERT_TRUE(spinUntil([&] { return runTask(session->catalog().channelHead()).size() == head.size(); }, 10000));
+    const std::optional<QString> lockedCategory = model->channels()->channelAt(0)->categoryId;
+    ASSERT_TRUE(lockedCategory);
+    delete model;
+    model = nullptr;
+    session->dispose();
+    session.reset();
+
+    // The next visit finds no listing and downloads it slowly; a category of the head is locked.
+    for (const QString& file : QDir(path(u"store"_s)).entryList({u"*live_all*"_s}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(path(u"store/"_s + file)));
+    panel->setFaults(QJsonArray{QJsonObject{{u"action"_s, u"get_live_streams"_s}, {u"delay_ms"_s, 4000}}});
+    session = std::make_unique<Session>(options());
+    runTask(session->start());
+    AppSettings settings;
+    settings.parental.pin = ParentalPin::create(u"2468"_s);
+    runTask(session->updateSettings(settings));
+    session->userData().setCategoryLocked(MediaKind::live, *lockedCategory, true);
+    model = new LiveScreenModel;
+    QQmlEngine::setContextForObject(model, engine.rootContext());
+    model->setSession(session.get());
+
+    ASSERT_TRUE(spinUntil([&] { return model->previewing(); }, 3000));
+    EXPECT_TRUE(model->channelLoad()->isLoading());
+    QStringList visible;
+    for (int row = 0; row < model->channels()->rowCount(); ++row) {
+        EXPECT_NE(model->channels()->channelAt(row)->categoryId, lockedCategory);
+        visible.append(model->channels()->itemIdAt(row));
+    }
+    ASSERT_FALSE(visible.isEmpty());
+    ASSERT_LT(visible.size(), head.size());
+    for (const QString& id : visible)
+        EXPECT_TRUE(head.contains(id));
+    EXPECT_EQ(model->empty(), LiveScreenModel::Empty::None);
+
+    // Another category has no kept rows: it waits for the listing.
+    model->setCategory(u"__favourites__"_s);
+    EXPECT_FALSE(model->previewing());
+    EXPECT_EQ(model->channels()->rowCount(), 0);
+    model->setCategory(u"__all__"_s);
+    EXPECT_TRUE(model->previewing());
+
+    // The listing takes over, its first rows those drawn before.
+    ASSERT_TRUE(spinUntil([&] { return model->channelLoad()->hasValue() && !model->channelLoad()->isLoading(); },
+                          30000));
+    EXPECT_FALSE(model->previewing());
+    EXPECT_GT(model->channels()->rowCount(), visible.size());
+    EXPECT_EQ(shownIds().mid(0, visible.size()), visible);
 }
 
 TEST_F(LiveScreenTest, PlayingHandsThePlayerTheVisibleListAndTheIndex)

@@ -24,10 +24,12 @@ protected:
         load(R"(Item {
             property Loadable source: null
             property var progressValue: null
+            property bool previewing: false
             LoadableView {
                 anchors.fill: parent
                 loadable: parent.source
                 progress: parent.progressValue
+                previewing: parent.previewing
                 waitingText: "Loading channels"
                 content: Component { Label { objectName: "content"; text: "the list" } }
             }
@@ -101,6 +103,26 @@ TEST_F(LoadableViewTest, AFailedFirstLoadShowsTheFailureAndItsRetryTheProgressAg
     EXPECT_TRUE(spinUntil([&] { return shown() == u"waiting"_s; }));
     answer(5);
     EXPECT_TRUE(spinUntil([&] { return shown() == u"content"_s; }));
+}
+
+TEST_F(LoadableViewTest, APreviewShowsTheContentWithAProgressBarUntilTheValueComes)
+{
+    loadable.reload();
+    root->setProperty("previewing", true);
+    setProgress(CatalogLoadProgress::parsing(2000, 50, 200));
+    EXPECT_EQ(shown(), u"content"_s);
+    EXPECT_TRUE(shows(u"loadablePreviewProgress"_s));
+    EXPECT_DOUBLE_EQ(valueOf(u"loadablePreviewProgress"_s, "value").toDouble(), 0.25);
+    QQuickItem* content = find(u"content"_s);
+
+    // The screen stops previewing (the value is on its way, or the preview no longer fits): the
+    // waiting view; then the value, in the content made for the preview.
+    root->setProperty("previewing", false);
+    EXPECT_EQ(shown(), u"waiting"_s);
+    EXPECT_FALSE(shows(u"loadablePreviewProgress"_s));
+    answer(1);
+    ASSERT_TRUE(spinUntil([&] { return shown() == u"content"_s; }));
+    EXPECT_EQ(find(u"content"_s), content) << "the content was built again";
 }
 
 TEST_F(LoadableViewTest, ARefreshKeepsTheContentAlsoWhenItFails)

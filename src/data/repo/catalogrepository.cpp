@@ -11,6 +11,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString channelHeadName = u"live_head"_s;
+
 // Categories and guides: a fresh stored copy, else the provider (storing its answer), else any
 // stored copy. `fromItems` reads a stored copy; `toItems` makes one.
 template <typename T>
@@ -160,6 +162,29 @@ QCoro::Task<Result<MovieDetail>> CatalogRepository::movieDetail(QString streamId
 QCoro::Task<Result<SeriesDetail>> CatalogRepository::seriesDetail(QString seriesId) const
 {
     return m_context->client->seriesInfo(std::move(seriesId));
+}
+
+QCoro::Task<QList<Channel>> CatalogRepository::channelHead() const
+{
+    const std::shared_ptr<CatalogContext> context = m_context;
+    auto read = context->documents.readList(context->key(channelHeadName));
+    const std::optional<DocumentCache::Cached> cached = co_await std::move(read);
+    QList<Channel> head;
+    if (cached) {
+        for (const Json& item : cached->items) {
+            if (std::optional<Channel> channel = Channel::fromJson(item))
+                head.append(std::move(*channel));
+        }
+    }
+    co_return head;
+}
+
+void CatalogRepository::keepChannelHead(const QList<Channel>& head) const
+{
+    boost::json::array items;
+    for (const Channel& channel : head)
+        items.push_back(channel.toJson());
+    runDetached(m_context->documents.writeList(m_context->key(channelHeadName), std::move(items)));
 }
 
 QCoro::Task<void> CatalogRepository::clearCache() const

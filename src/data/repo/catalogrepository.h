@@ -56,6 +56,11 @@ public:
     QCoro::Task<Result<MovieDetail>> movieDetail(QString streamId) const;
     QCoro::Task<Result<SeriesDetail>> seriesDetail(QString seriesId) const;
 
+    // The first channels of the whole live list in display order, as the last visit kept them, to
+    // draw while the listing itself is read; empty when none are kept.
+    QCoro::Task<QList<Channel>> channelHead() const;
+    void keepChannelHead(const QList<Channel>& head) const;
+
     // Deletes the playlist's cached listings, categories and guides; every viewer's user data stays.
     QCoro::Task<void> clearCache() const;
 

@@ -99,6 +99,7 @@ FocusScope {
             loadable: screen.model.channelLoad
             progress: screen.model.progress
             waitingText: qsTrId("live.loadingChannels")
+            previewing: screen.model.previewing
             content: channelList
         }
     }

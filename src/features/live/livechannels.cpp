@@ -48,6 +48,14 @@ quint64 eightBytes(std::string_view text, std::size_t from)
 
 } // namespace
 
+QList<Channel> LiveChannels::head(int count) const
+{
+    QList<Channel> head;
+    for (std::size_t i = 0; i < m_sorted.size() && head.size() < count; ++i)
+        head.append((*m_list)[std::size_t(m_sorted[i])]);
+    return head;
+}
+
 void LiveChannels::setList(SharedList<Channel> list)
 {
     m_list = std::move(list);

@@ -42,6 +42,8 @@ public:
 
     // Indexes into the listing.
     RecordRows visible(const LiveSelection& selection);
+    // The first `count` channels of the whole list in display order, hidden categories included.
+    QList<Channel> head(int count) const;
 
     // Works out what the filter reads of the next `budget` channels, so that the first filter need
     // not wait for all of them; true once every channel has them. Called in slices after a listing

@@ -1,6 +1,7 @@
 #include "livescreenmodel.h"
 
 #include "channelsequence.h"
+#include "core/zone.h"
 #include "data/models/mediasnapshot.h"
 #include "data/repo/catalogrepository.h"
 #include "data/repo/userdatarepository.h"
@@ -102,7 +103,42 @@ void LiveScreenModel::start()
         rebuild();
     });
     rebuildCategories();
+    runDetached(readHead());
     [[maybe_unused]] auto detached = loadAsync(false);
+}
+
+QCoro::Task<void> LiveScreenModel::readHead()
+{
+    QPointer<LiveScreenModel> self = this;
+    auto read = m_session->catalog().channelHead();
+    QList<Channel> head = co_await std::move(read);
+    if (!self || m_head)
+        co_return;
+    m_head = std::move(head);
+    showHead();
+}
+
+void LiveScreenModel::showHead()
+{
+    if (m_live.list() || !m_head || !m_session)
+        return;
+    // Only the whole list as it opens has these rows; a chosen category, query or filter waits for
+    // the listing.
+    const bool wholeList = m_selection.category == LiveChannels::allId && m_selection.query.trimmed().isEmpty() &&
+                           m_selection.filter.activeCount() == 0;
+    auto shown = std::make_shared<RecordList<Channel>>();
+    if (wholeList) {
+        for (const Channel& channel : *m_head) {
+            if (!m_session->hidesCategory(MediaKind::live, channel.categoryId))
+                shown->push_back(channel);
+        }
+    }
+    const bool previewing = !shown->empty();
+    if (!previewing && !m_previewing)
+        return;
+    m_previewing = previewing;
+    m_channels->setList(previewing ? SharedList<Channel>(std::move(shown)) : nullptr);
+    Q_EMIT rowsChanged();
 }
 
 QCoro::Task<void> LiveScreenModel::loadAsync(bool forceRefresh)
@@ -147,8 +183,16 @@ void LiveScreenModel::listingLoaded()
     const auto& value = m_channelLoad->value();
     if (value && *value != m_live.list()) {
         m_live.setList(*value);
+        m_previewing = false;
         m_channels->setList(*value, m_live.visible(m_selection));
         Q_EMIT rowsChanged();
+        // Kept for the next visit to draw at once; the viewer's hidden categories are left out then.
+        constexpr int headSize = 40;
+        QList<Channel> head = m_live.head(headSize);
+        if (m_session && m_session->hasCatalog() && head != m_head) {
+            m_session->catalog().keepChannelHead(head);
+            m_head = std::move(head);
+        }
         // What the filter reads of a big listing takes a while: it is worked out in slices between
         // the frames, so that the first filter or filter sheet need not wait.
         m_factsTimer.start();
@@ -157,8 +201,6 @@ void LiveScreenModel::listingLoaded()
 
 void LiveScreenModel::rebuild()
 {
-    if (!m_live.list())
-        return;
     if (m_session && m_session->phase() == Session::Phase::Ready && m_session->hasCatalog()) {
         const UserDataRepository& userData = m_session->userData();
         m_selection.favourites = userData.favourites(MediaKind::live);
@@ -167,6 +209,10 @@ void LiveScreenModel::rebuild()
         m_selection.hides = [session](const std::optional<QString>& id) {
             return session && session->hidesCategory(MediaKind::live, id);
         };
+    }
+    if (!m_live.list()) {
+        showHead();
+        return;
     }
     RecordRows rows = m_live.visible(m_selection);
     const RecordRows& shown = m_channels->view().rows();

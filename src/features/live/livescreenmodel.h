@@ -38,6 +38,8 @@ class LiveScreenModel : public QObject
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY selectionChanged)
     Q_PROPERTY(int filterCount READ filterCount NOTIFY selectionChanged)
     Q_PROPERTY(Empty empty READ empty NOTIFY rowsChanged)
+    // The list shows the channels the last visit kept while the listing itself is still read.
+    Q_PROPERTY(bool previewing READ previewing NOTIFY rowsChanged)
 
 public:
     // What the list shows when no channel is visible.
@@ -63,6 +65,7 @@ public:
     void setFilter(const CatalogFilter& filter);
     int filterCount() const { return m_selection.filter.activeCount(); }
     Empty empty() const;
+    bool previewing() const { return m_previewing; }
 
     // Queues a guide request for the channel of a drawn row.
     Q_INVOKABLE void requestGuide(int row);
@@ -99,6 +102,8 @@ private:
     void rebuild();
     void rebuildCategories();
     void listingLoaded();
+    QCoro::Task<void> readHead();
+    void showHead();
     void remember(const Channel& channel);
     QCoro::Task<void> openPlayer(QVariantMap inputs);
 
@@ -111,5 +116,8 @@ private:
     LiveSelection m_selection;
     QVariantList m_categoryEntries;
     QTimer m_factsTimer;
+    // The first channels of the whole list as the last visit kept them, and whether they are shown.
+    std::optional<QList<Channel>> m_head;
+    bool m_previewing = false;
     QMetaObject::Connection m_userDataChanges;
 };

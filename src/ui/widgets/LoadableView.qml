@@ -4,7 +4,9 @@ import Ondril.Ui
 
 // A fetched value's states: the progress view with a caption that follows the catalog's load
 // progress while nothing is there yet, the content (also while a refresh runs), or the failure
-// with "Try again", which loads again with a forced refresh.
+// with "Try again", which loads again with a forced refresh. A screen with something worth showing
+// before the value is there (what the last visit kept) sets `previewing`: the content shows with a
+// thin progress bar above it instead of the waiting view.
 Item {
     id: view
     required property Loadable loadable
@@ -14,6 +16,7 @@ Item {
     property string waitingText
     // The catalog's CatalogLoadProgress, or null.
     property var progress: null
+    property bool previewing: false
     readonly property alias contentItem: contentLoader.item
 
     LoadableStatus {
@@ -22,10 +25,15 @@ Item {
         progress: view.progress
     }
 
+    readonly property bool waiting: status.mode === LoadableStatus.Waiting || status.mode === LoadableStatus.Idle
+    property bool previewed: false
+    onPreviewingChanged: if (previewing) previewed = true
+    Component.onCompleted: if (previewing) previewed = true
+
     LoadingView {
         objectName: "loadableWaiting"
         anchors.fill: parent
-        visible: status.mode === LoadableStatus.Waiting || status.mode === LoadableStatus.Idle
+        visible: view.waiting && !view.previewing
         label: {
             if (status.mode !== LoadableStatus.Waiting)
                 return ""
@@ -39,8 +47,19 @@ Item {
         id: contentLoader
         objectName: "loadableContent"
         anchors.fill: parent
-        active: status.mode === LoadableStatus.Content
+        // Content shown early stays made until the value comes: the screen may stop previewing a
+        // moment before this view learns the value is there, and making it again would lose its place.
+        active: status.mode === LoadableStatus.Content || (view.waiting && view.previewed)
+        visible: status.mode === LoadableStatus.Content || (view.waiting && view.previewing)
         sourceComponent: view.content
+    }
+
+    ProgressBar {
+        objectName: "loadablePreviewProgress"
+        width: parent.width
+        visible: view.waiting && view.previewing
+        // Never the endless kind: its animation would redraw the window while the load needs the time.
+        value: Math.max(0, status.fraction)
     }
 
     FailureView {
