@@ -162,7 +162,33 @@ bool hasSchemeAndHost(QStringView line)
         break;
     }
     const QUrl url(line.toString(), QUrl::StrictMode);
-    return url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty();
+    return url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty() && !portOverflows(line);
+}
+
+bool portOverflows(QStringView text)
+{
+    const qsizetype schemeEnd = text.indexOf(u"://");
+    if (schemeEnd < 0)
+        return false;
+    const qsizetype from = schemeEnd + 3;
+    qsizetype end = from;
+    while (end < text.size() && text[end] != u'/' && text[end] != u'?' && text[end] != u'#')
+        ++end;
+    QStringView authority = text.sliced(from, end - from);
+    // A colon before the user part's end belongs to the password.
+    authority = authority.sliced(authority.lastIndexOf(u'@') + 1);
+    const qsizetype colon = authority.lastIndexOf(u':');
+    if (colon < 0 || authority.indexOf(u']', colon) >= 0)
+        return false;
+    qint64 value = 0;
+    for (const QChar c : authority.sliced(colon + 1)) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return false;
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > 65535)
+            return true;
+    }
+    return false;
 }
 
 } // namespace AddressScan

@@ -9,4 +9,8 @@ namespace AddressScan {
 
 bool hasSchemeAndHost(QStringView text);
 
+// Whether the authority ends in a port whose digits are worth more than 65535. QUrl adds the digits up
+// in an unsigned long that wraps, so a long enough port can pass it as some other port.
+bool portOverflows(QStringView text);
+
 } // namespace AddressScan

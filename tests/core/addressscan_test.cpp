@@ -75,3 +75,18 @@ TEST(AddressScan, AgreesWithQUrlOnEveryRealAddressAndOnRandomVariants)
         ASSERT_EQ(AddressScan::hasSchemeAndHost(line), qurlSaysUsable(line)) << line.toStdString();
     }
 }
+
+TEST(AddressScan, RefusesAPortPastTheLastOneThatQUrlWouldTakeAsAnother)
+{
+    // Found by fuzzing: a 79-digit port "...126000..." and bytes that are no UTF-8, so the scan asks QUrl,
+    // which adds the digits up until they wrap into range.
+    const QString line = QString::fromUtf8(QByteArray::fromHex(
+        "683a2f2f633a30303030303030303030303030313236303030303030303030303030303030303030303030303030303030303030"
+        "3030303030303030303030303030303030303030303030303030303030303030303f303030303030303030303030303030303030"
+        "30303030303030303030303030303030303030303030303030d0cfcfcc30303036"));
+    EXPECT_TRUE(qurlSaysUsable(line)) << "QUrl no longer wraps the port: the scan's own check may go";
+    EXPECT_TRUE(AddressScan::portOverflows(line));
+    EXPECT_FALSE(AddressScan::hasSchemeAndHost(line));
+    EXPECT_FALSE(AddressScan::portOverflows(u"http://[::1]:8080/"_s));
+    EXPECT_FALSE(AddressScan::portOverflows(u"http://u:99999999@a:80/"_s));
+}

@@ -7,49 +7,17 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Whether the host part of the authority (after "://") ends in a port whose digits are worth more than 65535.
-bool portOverflows(const QString& text)
-{
-    const qsizetype schemeEnd = text.indexOf(u"://"_s);
-    if (schemeEnd < 0)
-        return false;
-    const qsizetype from = schemeEnd + 3;
-    qsizetype end = from;
-    while (end < text.size() && text[end] != u'/' && text[end] != u'?' && text[end] != u'#')
-        ++end;
-    QStringView authority = QStringView(text).sliced(from, end - from);
-    // A colon before the user part's end belongs to the password.
-    authority = authority.sliced(authority.lastIndexOf(u'@') + 1);
-    const qsizetype colon = authority.lastIndexOf(u':');
-    if (colon < 0 || authority.indexOf(u']', colon) >= 0)
-        return false;
-    const QStringView port = authority.sliced(colon + 1);
-    qint64 value = 0;
-    for (const QChar c : port) {
-        if (!c.isDigit() || c.unicode() > 0x7f)
-            return false;
-        value = value * 10 + (c.unicode() - u'0');
-        if (value > 65535)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 namespace FuzzEntries {
 
 void serverUrl(Bytes input)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(input.data()), qsizetype(input.size()));
 
-    // The quick address scan answers as QUrl's strict reading does, but for a port past 65535: QUrl
-    // adds up its digits in an unsigned long that wraps, so a long enough one can land on a port.
+    // The quick address scan answers as QUrl's strict reading does, but for a port past 65535, which
+    // QUrl can wrap onto some other port.
     const QUrl strict(text, QUrl::StrictMode);
     const bool byQUrl = strict.isValid() && !strict.scheme().isEmpty() && !strict.host().isEmpty()
-        && !portOverflows(text);
+        && !AddressScan::portOverflows(text);
     FUZZ_CHECK(AddressScan::hasSchemeAndHost(text) == byQUrl, "the address scan agrees with QUrl");
     if (const auto clean = cleanUrl(text)) {
         FUZZ_CHECK(*clean == text.trimmed(), "a clean address is the trimmed text");
