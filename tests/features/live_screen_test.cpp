@@ -182,6 +182,13 @@ TEST_F(LiveScreenTest, AReturnVisitDrawsTheKeptFirstChannelsUntilTheListingIsRea
         EXPECT_TRUE(head.contains(id));
     EXPECT_EQ(model->empty(), LiveScreenModel::Empty::None);
 
+    // A heart on a kept row leaves the rows where they are.
+    const auto keptRows = model->channels()->view().list();
+    QSignalSpy changed(&session->userData(), &UserDataRepository::changed);
+    model->toggleFavourite(1);
+    ASSERT_TRUE(changed.wait(2000));
+    EXPECT_EQ(model->channels()->view().list(), keptRows);
+
     // Another category has no kept rows: it waits for the listing.
     model->setCategory(u"__favourites__"_s);
     EXPECT_FALSE(model->previewing());

@@ -33,6 +33,17 @@ template <typename T> T* keptByCpp(T* object)
     return object;
 }
 
+bool sameChannels(const RecordList<Channel>& a, const RecordList<Channel>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!(a[i] == b[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 LiveScreenModel::LiveScreenModel(QObject* parent) : QObject(parent), m_channels(new ChannelListModel(this))
@@ -135,6 +146,10 @@ void LiveScreenModel::showHead()
     }
     const bool previewing = !shown->empty();
     if (!previewing && !m_previewing)
+        return;
+    // The same rows stay as they are: a heart toggled on one must not move the list to its top.
+    if (previewing && m_previewing && m_channels->view().list() &&
+        sameChannels(*shown, *m_channels->view().list()))
         return;
     m_previewing = previewing;
     m_channels->setList(previewing ? SharedList<Channel>(std::move(shown)) : nullptr);
