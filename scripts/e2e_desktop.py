@@ -7,7 +7,6 @@ import json
 import os
 import re
 import subprocess
-import time
 import urllib.request
 
 from e2e_shell import resize, shot
@@ -57,8 +56,10 @@ def desktop(run):
     link = run.base + "/playlist.m3u"
     run.launch(folders, "desktop", args=[link])
     run.wait_log(r"desktop: opening .*playlist\.m3u as a playlist", what="the link was never opened")
-    time.sleep(0.5)
-    run.settle()
+    run.wait_page("firstRunForm")
+    run.wait_item("m3uNote", "the link did not switch the form to an M3U playlist")
+    server = run.item("serverField")
+    expect(server.get("text") == link, f"the form does not hold the link: {server.get('text')!r}")
     shot(run, "desktop-m3u-argument")
     expect(run.phases() == ["NeedsProfile"], f"the link changed the session: {run.phases()}")
 
@@ -70,6 +71,8 @@ def desktop(run):
     run.wait_log(r"desktop: opening .* as a stream", what="the running window never took the stream")
     run.wait_for(lambda: any(r.get("path", "").endswith(f"/{stream['stream_id']}.ts") for r in run.requests()),
                  20, "the stream was never requested")
+    run.wait_state(lambda s: s["pages"][-1:] == ["PlayerScreen"] and (s["player"] or {}).get("phase") == "Playing",
+                   "the handed-over stream never played")
     run.wait_for(lambda: video_drawn(run), 30, "the stream's picture never showed")
     shot(run, "desktop-stream-handed-over")
 

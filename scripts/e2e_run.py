@@ -15,6 +15,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -43,6 +44,50 @@ class StepFailed(Exception):
     pass
 
 
+class Probe:
+    """The application's test probe: one request line, one JSON answer line, over the local socket
+    that ONDRIL_TEST_PROBE names. Requests: sync, state, item NAME, items NAME."""
+
+    def __init__(self, path):
+        self.path = path
+        self.sock = None
+        self.buffer = b""
+
+    def connect(self, alive, timeout=30):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if not alive():
+                raise StepFailed("the application exited before its test probe answered")
+            try:
+                sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                sock.connect(self.path)
+                self.sock = sock
+                return
+            except OSError:
+                sock.close()
+                time.sleep(0.05)  # the socket appears once the window exists
+        raise StepFailed(f"the application's test probe never listened on {self.path}")
+
+    def ask(self, request, timeout=60):
+        self.sock.settimeout(timeout)
+        try:
+            self.sock.sendall(request.encode() + b"\n")
+            while b"\n" not in self.buffer:
+                chunk = self.sock.recv(65536)
+                if not chunk:
+                    raise StepFailed(f"the test probe closed while answering '{request}'")
+                self.buffer += chunk
+        except socket.timeout:
+            raise StepFailed(f"the test probe did not answer '{request}' in {timeout} s")
+        line, self.buffer = self.buffer.split(b"\n", 1)
+        return json.loads(line)
+
+    def close(self):
+        if self.sock:
+            self.sock.close()
+            self.sock = None
+
+
 class Run:
     def __init__(self, build, shots, keep):
         self.build = build
@@ -56,6 +101,7 @@ class Run:
         self.app = None
         self.window = None
         self.app_log = None
+        self.probe = None
         self.shot_no = 0
         self.step = "start"
         self.warnings = set()
@@ -182,6 +228,8 @@ class Run:
             "ASAN_OPTIONS": "detect_leaks=0",
         })
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+        probe_path = os.path.join(self.work, f"probe-{label}.sock")
+        env["ONDRIL_TEST_PROBE"] = probe_path
         self.collect_warnings()
         self.app_log = os.path.join(self.work, f"app-{label}.log")
         log = open(self.app_log, "w")
@@ -193,8 +241,9 @@ class Run:
         # The pointer goes to the bottom edge so no hover look shows in the screenshots.
         self.xdotool("windowfocus", "--sync", self.window)
         self.xdotool("mousemove", str(WIDTH // 2), str(HEIGHT - 1))
-        # The root stays black until the first frame; the theme's surface is never pure black.
-        self.wait_for(lambda: any(self.grab()), 30, "the window was never drawn")
+        self.probe = Probe(probe_path)
+        self.probe.connect(lambda: self.app is not None and self.app.poll() is None)
+        self.sync()
 
     def find_window(self):
         if self.app.poll() is not None:
@@ -205,6 +254,9 @@ class Run:
 
     def close_app(self):
         """Closes the window as the window manager's close button does, and waits for the exit."""
+        if self.probe:
+            self.probe.close()
+            self.probe = None
         send_delete_window(self.display, int(self.window))
         try:
             code = self.app.wait(20)
@@ -248,20 +300,141 @@ class Run:
         subprocess.run(["xdotool", *args], env=self.xenv(), check=True, capture_output=True)
 
     def keys(self, *keys):
+        """Presses each key as a user would, the next once the application has handled the last."""
         for key in keys:
             self.xdotool("key", "--clearmodifiers", key)
-            time.sleep(0.08)
+            self.sync()
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", "20", text)
+        self.sync()
 
     def paste(self, text):
-        """Puts the text on the clipboard as another program would, then presses ctrl+v."""
-        owner = self.spawn(["xclip", "-selection", "clipboard", "-quiet", "-i"], env=self.xenv(),
-                           stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        """Puts the text on the clipboard as another program would, presses ctrl+v and waits until
+        the application has taken it: xclip serves the one request of a paste, then exits."""
+        said = os.path.join(self.work, "xclip.out")
+        with open(said, "w") as out:
+            owner = self.spawn(["xclip", "-selection", "clipboard", "-verbose", "-quiet", "-loops", "1", "-i"],
+                               env=self.xenv(), stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT)
         owner.stdin.write(text.encode())
         owner.stdin.close()
-        time.sleep(0.2)
+
+        def owns():
+            if owner.poll() is not None:
+                raise StepFailed("xclip ended before it took the clipboard")
+            with open(said) as f:
+                return "selection request" in f.read()
+
+        # xclip says it waits for requests once it owns the clipboard.
+        self.wait_for(owns, 10, "xclip never took the clipboard")
         self.keys("ctrl+v")
-        time.sleep(0.2)
-        self.stop(owner)
+        try:
+            owner.wait(10)
+        except subprocess.TimeoutExpired:
+            self.stop(owner)
+            raise StepFailed("the application never asked for the pasted text")
+        self.sync()
+
+    # ---- the test probe --------------------------------------------------------------------
+
+    def sync(self, timeout=30):
+        """Returns once the application has handled the input sent so far, every transition, popup
+        animation and page change has finished, and a frame has been drawn after that."""
+        answer = self.probe.ask(f"sync {int(timeout * 1000)}", timeout + 10)
+        if not answer.get("ok"):
+            raise StepFailed(f"the application never settled in {timeout} s: still busy with {answer.get('busy')}")
+        return answer
+
+    def state(self):
+        """The page stack, the focused item, open popups, the session's and the player's phase, and
+        the row count of the list in use (see TestProbe in src/app)."""
+        return self.probe.ask("state")
+
+    def item(self, name):
+        """The item with this objectName (the first visible one): its window rectangle, visible,
+        enabled, opacity (with its parents') and text when it has one; found is false without it."""
+        return self.probe.ask(f"item {name}")
+
+    def items(self, name):
+        """Every visible item with this objectName, top to bottom."""
+        return self.probe.ask(f"items {name}")["items"]
+
+    def wait_state(self, check, what, timeout=30):
+        """Waits until check(state) is true; returns that state."""
+        last = {}
+
+        def seen():
+            nonlocal last
+            if self.app is not None and self.app.poll() is not None:
+                raise StepFailed(f"the application exited with code {self.app.returncode}")
+            self.sync()
+            last = self.state()
+            return last if check(last) else None
+
+        try:
+            return self.wait_for(seen, timeout, what)
+        except StepFailed:
+            raise StepFailed(f"{what} (last state: {json.dumps(last)})")
+
+    def wait_page(self, page, timeout=30):
+        """Waits until the top page (or first screen) is of this QML type."""
+        return self.wait_state(lambda s: s["pages"] and s["pages"][-1] == page, f"the {page} page never came", timeout)
+
+    def wait_item(self, name, what=None, timeout=30, enabled=True):
+        """Waits until the item is visible, enabled (unless told otherwise: a spinner in a busy
+        button is not), fully opaque and in the same place as one settled frame before (not
+        sliding or fading in); returns it."""
+        last = None
+
+        def ready():
+            nonlocal last
+            self.sync()
+            now = self.item(name)
+            # A control the user acts on is fully shown; a busy look inside a disabled one is dimmed.
+            shown = now.get("opacity", 0) > (0.99 if enabled else 0.2)
+            if not (now.get("found") and now["visible"] and (now["enabled"] or not enabled) and shown
+                    and now["width"] > 0 and now["height"] > 0):
+                last = None
+                return None
+            place = (now["x"], now["y"], now["width"], now["height"])
+            if last == place:
+                return now
+            last = place
+            return None
+
+        return self.wait_for(ready, timeout, what or f"the control '{name}' never became ready")
+
+    def wait_shown(self, name, what=None, timeout=30):
+        """Waits until the item shows at all, without waiting for the scene to settle: for a
+        passing look such as a busy spinner."""
+        return self.wait_for(lambda: (lambda i: i if i.get("found") and i["visible"] else None)(self.item(name)),
+                             timeout, what or f"'{name}' never showed")
+
+    def tap(self, name, what=None, index=None):
+        """Clicks the middle of the named control, once it is ready, as a user's pointer would."""
+        if index is None:
+            target = self.wait_item(name, what)
+        else:
+            self.wait_item(name, what)
+            found = self.items(name)
+            if index >= len(found):
+                raise StepFailed(what or f"there is no '{name}' number {index + 1} (saw {len(found)})")
+            target = found[index]
+        self.click_at(target["x"] + target["width"] / 2, target["y"] + target["height"] / 2)
+        return target
+
+    def click_at(self, x, y):
+        self.xdotool("mousemove", "--window", self.window, str(int(x)), str(int(y)), "click", "1")
+        self.sync()
+
+    def resize(self, width, height):
+        """Sizes the window and waits until the application has laid itself out at that size."""
+        self.xdotool("windowsize", "--sync", self.window, str(width), str(height))
+        self.wait_state(lambda s: s["window"]["width"] == width and s["window"]["height"] == height,
+                        f"the window never became {width} by {height}")
+
+    def focus_name(self):
+        return self.state()["focus"].get("objectName", "")
 
     def grab(self):
         """The screen's pixels (RGB bytes)."""
@@ -298,28 +471,17 @@ class Run:
             time.sleep(0.05)
         raise StepFailed(message)
 
-    def settle(self, longest=2.0):
-        """Waits until two grabs 120 ms apart match: transitions and fades are over. A blinking
-        text cursor can keep that from happening; then it gives up after `longest` seconds."""
-        deadline = time.time() + longest
-        last = self.grab()
-        while time.time() < deadline:
-            time.sleep(0.12)
-            now = self.grab()
-            if now == last:
-                return now
-            last = now
-        return last
 
     def shoot_connecting_then_ready(self, prefix, what, connected=None):
-        """Photographs the connecting screen and then the ready page, each once the log says so."""
-        self.wait_log(r"session: phase Connecting", what=f"{what} did not start connecting")
-        self.settle(longest=0.4)  # the spinner turns: no two frames match
+        """Photographs the connecting screen and then the ready page, each once the probe shows it.
+        The panel answers sign-ins after SIGN_IN_DELAY_MS, so the connecting screen stays up."""
+        self.wait_state(lambda s: s["session"] == "Connecting" and s["pages"][:1] == ["LoadingView"],
+                        f"{what} did not show the connecting screen")
         self.shot(f"{prefix}connecting")
         if connected:
             self.wait_log(connected, what=f"{what} never connected")
-        self.wait_log(r"session: phase Ready", what=f"{what} never became ready")
-        self.settle()
+        self.wait_state(lambda s: s["session"] == "Ready" and s["pages"] == ["HomeScreen"],
+                        f"{what} never showed the home screen", 60)
         self.shot(f"{prefix}ready")
 
     def begin(self, step):
@@ -385,31 +547,69 @@ def expect(condition, message):
         raise StepFailed(message)
 
 
-def scenario(run):
+PARTS = {
+    "signin": lambda run: signin(run),
+    "shell": e2e_shell.shell, "live": e2e_live.live, "media": e2e_media.media, "detail": e2e_detail.detail,
+    "settings": e2e_settings.settings, "dashboard": e2e_dashboard.dashboard, "desktop": e2e_desktop.desktop,
+    "xmltv": e2e_xmltv.xmltv,
+}
+
+
+def first_connection(run):
+    """Only a saved playlist and its first connection: what the later parts start from."""
+    run.begin("a saved playlist to start from")
+    xtream = run.folders("xtream")
+    run.set_faults([])
+    run.launch(xtream, "first")
+    run.wait_page("firstRunForm")
+    port = run.base.rsplit(":", 1)[1]
+    run.paste(f"http://127.0.0.1:{port}/player_api.php?username=demo&password=demo")
+    run.keys("Return")
+    run.wait_state(lambda s: s["session"] == "Ready", "the session never became ready", 60)
+    run.close_app()
+
+
+def field(run, name):
+    found = run.item(name)
+    expect(found.get("found"), f"the form shows no {name}")
+    return found
+
+
+def expect_focus(run, name, what):
+    focus = run.state()["focus"]
+    expect(focus.get("named") == name, f"{what}: the keyboard is on {focus}, not on {name}")
+
+
+def signin(run):
     # "Starting up" lasts only while the store opens, which ends before the first frame on a new
     # folder; the log shows the root went from starting straight to the form.
     run.begin("first start: the first-run form")
     xtream = run.folders("xtream")
     run.launch(xtream, "first")
-    run.wait_log(r"session: phase NeedsProfile", what="the first-run form never came (no needsProfile phase)")
+    run.wait_page("firstRunForm")
     expect(run.phases() == ["NeedsProfile"], f"unexpected phases before the form: {run.phases()}")
-    run.settle()
+    expect_focus(run, "serverField", "the first-run form")
     run.shot("first-run-form")
 
     run.begin("Enter on the empty form marks the fields and sends nothing")
     run.keys("Return")
-    run.settle()
+    for name in ("serverError", "usernameError", "passwordError"):
+        expect(field(run, name).get("error"), f"Enter on the empty form did not mark {name}")
     run.shot("form-field-errors")
     expect(not run.sign_ins(), "an empty form sent a sign-in")
 
     run.begin("paste the Xtream API link; the credentials move into their fields; Enter connects")
     port = run.base.rsplit(":", 1)[1]
     run.paste(f"http://127.0.0.1:{port}/player_api.php?username=demo&password=demo")
+    expect(field(run, "serverField")["text"] == f"http://127.0.0.1:{port}",
+           f"the pasted link did not leave the server in its field: {field(run, 'serverField').get('text')!r}")
+    expect(field(run, "usernameField")["text"] == "demo", "the pasted link's user name did not reach its field")
+    expect(field(run, "passwordField")["text"] == "demo", "the pasted link's password did not reach its field")
     run.shot("api-link-pasted")
     run.keys("Return")
     run.wait_for(lambda: run.control("stats").get("api_in_flight", 0) >= 1, 10,
                  "Enter sent no sign-in: the pasted link's credentials did not reach their fields")
-    time.sleep(0.5)  # the sign-in takes SIGN_IN_DELAY_MS: time for the busy look to be drawn
+    run.wait_shown("connectSpinner", "the connect button never showed it was busy")
     run.shot("form-busy")
 
     run.begin("Connecting to …, then ready")
@@ -436,56 +636,69 @@ def scenario(run):
     run.close_app()
     run.set_faults([{"action": "auth", "status": 503, "name": "panel down"}])
     run.launch(xtream, "failure")
+    run.wait_page("FailureView")
     run.wait_log(r"session: connection failed", what="the failure never showed")
-    run.settle()
     expect("503" in run.log_text(), "the failure was not the panel's 503")
-    failure_view = run.grab()
     run.shot("failure-view")
     # Tab to "Try again", Tab to "Playlists", Space opens the playlists screen.
-    run.keys("Tab", "Tab", "space")
-    expect(run.settle() != failure_view, "Space on Playlists did not open the playlists screen")
+    run.keys("Tab", "Tab")
+    expect_focus(run, "secondaryButton", "Tab twice on the failure view")
+    run.keys("space")
+    run.wait_page("ProfilesScreen")
     run.shot("playlists-screen")
 
     run.begin("edit the playlist from its menu; Escape goes back")
-    run.keys("Tab", "space", "Down", "Return")
-    run.settle()
+    profile = saved_profiles(xtream)[0]["id"]
+    run.keys("Tab")
+    expect_focus(run, f"menu_{profile}", "Tab on the playlists screen")
+    run.keys("space")
+    run.wait_state(lambda s: any(p["opened"] for p in s["popups"]), "the playlist's menu did not open")
+    run.keys("Down", "Return")
+    run.wait_page("PlaylistFormScreen")
+    expect(field(run, "usernameField")["text"] == "demo", "the edit form does not show the playlist's user name")
     run.shot("edit-form")
     run.keys("Escape")
-    run.settle()
+    run.wait_page("ProfilesScreen")
 
     run.begin("add a playlist from the playlists screen: a wrong password is refused and nothing is saved")
     run.set_faults(run.delayed_sign_ins())
     phases = run.phases()
     # From the first card: its menu, then the add button.
-    run.keys("Tab", "Tab", "space")
-    run.settle()
+    run.keys("Tab", "Tab")
+    expect_focus(run, "addPlaylistButton", "Tab twice on the playlists screen")
+    run.keys("space")
+    run.wait_page("PlaylistFormScreen")
+    expect(field(run, "usernameField")["text"] == "", "the add form is not empty")
     run.shot("add-form")
-    run.xdotool("type", "--delay", "20", run.base)
+    expect_focus(run, "serverField", "the add form")
+    run.type_text(run.base)
     run.keys("Tab")
-    run.xdotool("type", "--delay", "20", "demo")
+    run.type_text("demo")
     run.keys("Tab")
-    run.xdotool("type", "--delay", "20", "wrong")
+    run.type_text("wrong")
+    expect(field(run, "passwordField")["text"] == "wrong", "the typed password did not reach its field")
     run.keys("Return")
     run.wait_for(lambda: any(r["credentials"] == "bad" for r in run.sign_ins()), 10,
                  "Enter in the password field sent no sign-in")
-    run.wait_for(lambda: run.control("stats").get("api_in_flight", 1) == 0, 10, "the sign-in never ended")
-    run.settle()
+    run.wait_item("failureNote", "the refused sign-in showed no failure on the form")
     run.shot("add-form-refused")
     expect(len(saved_profiles(xtream)) == 1, "a refused playlist was saved")
     expect(run.phases() == phases, f"a refused test changed the session: {run.phases()[len(phases):]}")
+    expect(run.state()["pages"][-1] == "PlaylistFormScreen", "a refused playlist closed the form")
     run.close_app()
 
     run.begin("a fresh folder: an M3U link works the same way")
     m3u = run.folders("m3u")
     run.launch(m3u, "m3u")
-    run.wait_log(r"session: phase NeedsProfile")
-    run.settle()
+    run.wait_page("firstRunForm")
     before = len(run.playlist_fetches())
     # From the link field, Shift+Tab reaches "M3U link" in the kind selector; Space picks it.
     run.keys("shift+Tab", "space", "Tab")
-    run.settle()
+    run.wait_item("m3uNote", "choosing M3U link did not switch the form")
+    expect_focus(run, "serverField", "Tab after choosing M3U link")
     run.shot("m3u-form")
     run.paste(f"http://127.0.0.1:{port}/playlist.m3u")
+    expect(field(run, "serverField")["text"] == f"http://127.0.0.1:{port}/playlist.m3u", "the pasted M3U link is not in its field")
     run.keys("Return")
     run.shoot_connecting_then_ready("m3u-", "the M3U playlist")
     fetched = run.playlist_fetches()[before:]
@@ -496,33 +709,35 @@ def scenario(run):
     for lang, code in (("de_DE.UTF-8", "de"), ("ar_EG.UTF-8", "ar")):
         run.begin(f"the first-run form in {code}")
         run.launch(run.folders(f"lang-{code}"), code, lang=lang)
-        run.wait_log(r"session: phase NeedsProfile")
-        run.settle()
+        run.wait_page("firstRunForm")
+        title = field(run, "formHeading").get("text", "")
+        expect(title and title != "Add your playlist", f"the form's title is not translated into {code}: {title!r}")
         run.shot(f"first-run-form-{code}")
         run.keys("Return")
-        run.settle()
+        expect(field(run, "serverError").get("error"), f"Enter on the empty {code} form did not mark the server")
         run.shot(f"form-field-errors-{code}")
         run.close_app()
 
     run.begin("right to left: the failure view and the playlists screen in ar")
     run.set_faults([{"action": "auth", "status": 503, "name": "panel down"}])
     run.launch(xtream, "ar-failure", lang="ar_EG.UTF-8")
+    run.wait_page("FailureView")
     run.wait_log(r"session: connection failed", what="the failure never showed")
-    failure_view = run.settle()
+    retry, other = field(run, "retryButton"), field(run, "secondaryButton")
+    expect(other["x"] < retry["x"], "the failure view's buttons are not mirrored right to left")
     run.shot("failure-view-ar")
-    run.keys("Tab", "Tab", "space")
-    expect(run.settle() != failure_view, "Space on Playlists did not open the playlists screen")
+    run.keys("Tab", "Tab")
+    expect_focus(run, "secondaryButton", "Tab twice on the ar failure view")
+    run.keys("space")
+    run.wait_page("ProfilesScreen")
     run.shot("playlists-screen-ar")
     run.close_app()
 
-    e2e_shell.shell(run)
-    e2e_live.live(run)
-    e2e_media.media(run)
-    e2e_detail.detail(run)
-    e2e_settings.settings(run)
-    e2e_dashboard.dashboard(run)
-    e2e_desktop.desktop(run)
-    e2e_xmltv.xmltv(run)
+
+
+def scenario(run):
+    for part in PARTS.values():
+        part(run)
 
 
 def main():
@@ -530,6 +745,8 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--shots", required=True)
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder with the logs")
+    parser.add_argument("--only", help="run only these parts (comma-separated: " + ",".join(PARTS) +
+                        ") after a first connection; for working on one part")
     args = parser.parse_args()
     os.makedirs(args.shots, exist_ok=True)
     for old in os.listdir(args.shots):
@@ -542,7 +759,14 @@ def main():
     try:
         run.start_xvfb()
         run.start_panel()
-        scenario(run)
+        if args.only:
+            names = args.only.split(",")
+            if names[0] != "signin":
+                first_connection(run)
+            for name in names:
+                PARTS[name](run)
+        else:
+            scenario(run)
         run.collect_warnings()
         for warning in sorted(run.warnings):
             print(f"e2e: QML warning: {warning}")

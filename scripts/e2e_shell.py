@@ -10,87 +10,99 @@ import hashlib
 import json
 import os
 import subprocess
-import time
 
 PIN = "2468"
 
 
+def popup_open(state, kind):
+    return any(p["type"] == kind and p["opened"] for p in state["popups"])
+
+
 def shell(run):
-    from e2e_run import expect, store_files
+    from e2e_run import expect, expect_focus, store_files
 
     run.begin("the home shell: bar, narrow rail and extended rail by window width")
     folders = run.folders("xtream")
     run.set_faults([])
     run.launch(folders, "shell")
-    run.wait_log(r"session: phase Ready", what="the shell's session never became ready")
-    for name, width, height in (("compact", 600, 800), ("medium", 900, 700), ("expanded", 1400, 900)):
+    run.wait_state(lambda s: s["session"] == "Ready" and s["pages"] == ["HomeScreen"], "the shell never came")
+    for name, width, height, frame in (("compact", 600, 800, "bottomBar"), ("medium", 900, 700, "narrowRail"),
+                                       ("expanded", 1400, 900, "extendedRail")):
         resize(run, width, height)
+        run.wait_item(frame, f"the {name} window shows no {frame}")
         shot(run, f"shell-{name}")
 
     run.begin("the viewer switcher opens from the rail header; Manage viewers opens the viewers page")
-    click(run, 40, 40)
-    run.settle()
+    run.tap("railHeader")
+    run.wait_state(lambda s: popup_open(s, "ViewerSwitcher"), "the rail header did not open the viewer switcher")
     shot(run, "viewer-switcher")
     # The keyboard starts on the first viewer; the row below it is "Manage viewers".
-    run.keys("Down", "Return")
-    run.settle()
+    run.keys("Down")
+    expect_focus(run, "manageViewers", "Down in the viewer switcher")
+    run.keys("Return")
+    run.wait_page("ViewersScreen")
+    expect(run.state()["rows"] == 1, "the viewers page does not list the one viewer")
     shot(run, "viewers-screen")
     # Down from the only viewer reaches "Add a viewer"; the dialog's name field takes the name.
-    run.keys("Down", "Return")
-    asked = run.settle()
-    shot(run, "viewer-dialog")
-    run.xdotool("type", "--delay", "30", "Ada")
+    run.keys("Down")
+    expect_focus(run, "addViewer", "Down on the viewers page")
     run.keys("Return")
-    expect(run.settle() != asked, "Return in the viewer dialog did not save")
+    run.wait_state(lambda s: popup_open(s, "ViewerDialog"), "Add a viewer opened no dialog")
+    expect_focus(run, "viewerNameField", "the viewer dialog")
+    shot(run, "viewer-dialog")
+    run.type_text("Ada")
+    run.keys("Return")
+    run.wait_state(lambda s: not s["popups"] and s["rows"] == 2, "Return in the viewer dialog did not save Ada")
+    expect(any(i.get("text") == "Ada" for i in run.items("viewerLabel")), "the viewers page does not show Ada")
     shot(run, "viewers-screen-two")
     run.keys("Escape")
-    home = run.settle()
+    run.wait_page("HomeScreen")
+    expect(run.state()["section"] == 0, "the shell did not come back on Home")
     run.keys("Escape")
-    expect(run.settle() == home, "Escape on the shell's Home section changed the screen")
+    home = run.state()
+    expect(home["pages"] == ["HomeScreen"] and home["section"] == 0 and not home["popups"],
+           f"Escape on the shell's Home section changed the screen: {home}")
     run.close_app()
 
     run.begin("the shell right to left in ar: the rail on the right")
     run.launch(folders, "shell-ar", lang="ar_EG.UTF-8")
-    run.wait_log(r"session: phase Ready", what="the ar shell's session never became ready")
-    for name, width, height in (("compact", 600, 800), ("expanded", 1400, 900)):
+    run.wait_state(lambda s: s["session"] == "Ready" and s["pages"] == ["HomeScreen"], "the ar shell never came")
+    for name, width, height, frame in (("compact", 600, 800, "bottomBar"), ("expanded", 1400, 900, "extendedRail")):
         resize(run, width, height)
+        shown = run.wait_item(frame, f"the ar {name} window shows no {frame}")
         shot(run, f"shell-{name}-ar")
+    expect(shown["x"] > 1400 / 2, f"the ar rail is not on the right: {shown}")
     run.close_app()
 
     run.begin("Settings locked by the PIN: choosing Settings asks for it")
     store = os.path.dirname(next(p for p in store_files(folders) if os.path.basename(p).startswith("profiles.")))
     lock_settings(store)
     run.launch(folders, "shell-locked")
-    run.wait_log(r"session: phase Ready", what="the locked shell's session never became ready")
+    run.wait_state(lambda s: s["session"] == "Ready" and s["pages"] == ["HomeScreen"], "the locked shell never came")
     resize(run, 900, 700)
-    # The narrow rail: the header, then Home, Live TV, Movies, Series and Settings, 72 apart.
-    click(run, 44, 84 + 4 * 72 + 32)
-    asked = run.settle()
+    run.tap("rail_4")
+    run.wait_state(lambda s: popup_open(s, "PinDialog"), "choosing Settings did not ask for the PIN")
     shot(run, "parental-pin")
     run.keys("Escape")
-    expect(run.settle() != asked, "Escape did not close the PIN dialog")
-    click(run, 44, 84 + 4 * 72 + 32)
-    run.settle()
-    run.xdotool("type", "--delay", "40", "1" + PIN)
+    closed = run.wait_state(lambda s: not s["popups"], "Escape did not close the PIN dialog")
+    expect(closed["section"] != 4, "Settings opened without the PIN")
+    run.tap("rail_4")
+    run.wait_state(lambda s: popup_open(s, "PinDialog"), "choosing Settings again did not ask for the PIN")
+    expect_focus(run, "pinField", "the PIN dialog")
+    run.type_text("1" + PIN)
     run.keys("Return")
-    wrong = run.settle()
+    expect(run.item("pinError").get("found") and run.item("pinError").get("text"), "a wrong PIN was not refused")
+    expect(popup_open(run.state(), "PinDialog"), "a wrong PIN closed the dialog")
     shot(run, "parental-pin-wrong")
-    run.xdotool("type", "--delay", "40", PIN)
+    run.type_text(PIN)
     run.keys("Return")
-    expect(run.settle() != wrong, "the right PIN did not open Settings")
+    run.wait_state(lambda s: not s["popups"] and s["section"] == 4, "the right PIN did not open Settings")
     shot(run, "parental-pin-accepted")
     run.close_app()
 
 
 def resize(run, width, height):
-    run.xdotool("windowsize", "--sync", run.window, str(width), str(height))
-    time.sleep(0.3)
-    run.settle()
-
-
-def click(run, x, y):
-    run.xdotool("mousemove", "--window", run.window, str(x), str(y), "click", "1")
-    time.sleep(0.1)
+    run.resize(width, height)
 
 
 def shot(run, name):

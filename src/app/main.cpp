@@ -2,6 +2,7 @@
 #include "app/fullscreen.h"
 #include "app/ondrilapp.h"
 #include "app/ondrilapplication.h"
+#include "app/testprobe.h"
 #include "app/uilagprobe.h"
 #include "heap/arenalimit.h"
 #include "heap/hugepageheap.h"
@@ -88,12 +89,15 @@ int main(int argc, char** argv)
         routeQmlWarningsToLog(engine);
         UiLagProbe lagProbe;
         std::unique_ptr<DesktopIntegration> desktop;
+        std::unique_ptr<TestProbe> testProbe;
         QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [&](QObject* object, const QUrl&) {
             auto* window = qobject_cast<QQuickWindow*>(object);
             Fullscreen::instance().attachWindow(window);
             if (window && !desktop)
                 desktop = std::make_unique<DesktopIntegration>(&engine, window, root.session(),
                                                                DesktopIntegration::Options{});
+            if (window && !testProbe)
+                testProbe = TestProbe::fromEnvironment(window, root.session());
         });
         engine.load(QUrl(u"qrc:/Ondril/App/Main.qml"_s));
         if (engine.rootObjects().isEmpty() || !desktop) {
@@ -104,6 +108,7 @@ int main(int argc, char** argv)
         desktop->open(line.addresses);
         const int status = app.exec();
         // Before the engine and the root it follows go.
+        testProbe.reset();
         desktop.reset();
         return status;
     } catch (...) {
