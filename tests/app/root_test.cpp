@@ -24,7 +24,7 @@ TEST_F(RootTest, FirstStartShowsTheFirstRunFormWithNoWayBack)
     EXPECT_FALSE(shows(u"cancelButton"_s));
     EXPECT_FALSE(shows(u"formTitle"_s));
     // The keyboard starts in the server field, so a link can be pasted at once.
-    EXPECT_TRUE(spinUntil([&] { return find(u"serverField"_s)->hasActiveFocus(); }, 2000));
+    EXPECT_TRUE(spinUntil([&] { return find(u"serverField"_s)->hasActiveFocus(); }));
     // Text on the dark surface is drawn in the light on-surface colour.
     EXPECT_EQ(find(u"formHeading"_s)->property("color").value<QColor>(), AppTheme::dark().onSurface());
 
@@ -33,19 +33,19 @@ TEST_F(RootTest, FirstStartShowsTheFirstRunFormWithNoWayBack)
     type(u"ann"_s);
     EXPECT_EQ(textOf(u"usernameField"_s), u"ann"_s);
     click(u"kindM3u"_s);
-    EXPECT_TRUE(spinUntil([&] { return shows(u"m3uNote"_s) && !shows(u"usernameField"_s); }, 2000));
+    EXPECT_TRUE(spinUntil([&] { return shows(u"m3uNote"_s) && !shows(u"usernameField"_s); }));
     EXPECT_FALSE(shows(u"passwordField"_s));
     click(u"kindXtream"_s);
-    EXPECT_TRUE(spinUntil([&] { return shows(u"usernameField"_s); }, 2000));
+    EXPECT_TRUE(spinUntil([&] { return shows(u"usernameField"_s); }));
     EXPECT_EQ(textOf(u"usernameField"_s), u"ann"_s);
 
     // Choosing a language saves it and re-labels the open form at once.
     EXPECT_EQ(textOf(u"languageButton"_s), u"Match system"_s);
     click(u"languageButton"_s);
-    ASSERT_TRUE(spinUntil([&] { return popupOpened(u"language_de"_s); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return popupOpened(u"language_de"_s); }));
     click(u"language_de"_s);
     const AppLocale german = *AppLocale::byCode(u"de"_s);
-    ASSERT_TRUE(spinUntil([&] { return textOf(u"formHeading"_s) == AppText::lookup(german, u"login.title"_s); }, 2000))
+    ASSERT_TRUE(spinUntil([&] { return textOf(u"formHeading"_s) == AppText::lookup(german, u"login.title"_s); }))
         << textOf(u"formHeading"_s).toStdString();
     EXPECT_EQ(app->session()->settings().localeCode, u"de"_s);
     EXPECT_EQ(textOf(u"languageButton"_s), german.nativeName);
@@ -57,7 +57,7 @@ TEST_F(RootTest, OnAShortWindowTheFocusedFieldScrollsIntoView)
     ASSERT_TRUE(waitFor(u"playlistForm"_s));
     QQuickItem* scroller = find(u"formScroller"_s);
     ASSERT_TRUE(scroller);
-    ASSERT_TRUE(spinUntil([&] { return find(u"serverField"_s)->hasActiveFocus(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return find(u"serverField"_s)->hasActiveFocus(); }));
     const auto inView = [&](const QString& name) {
         QQuickItem* item = find(name);
         const double top = item->mapToItem(scroller, QPointF(0, 0)).y();
@@ -66,9 +66,9 @@ TEST_F(RootTest, OnAShortWindowTheFocusedFieldScrollsIntoView)
     // The connect button lies below the fold until the keyboard reaches it.
     ASSERT_FALSE(inView(u"connectButton"_s));
     QMetaObject::invokeMethod(find(u"connectButton"_s), "forceActiveFocus");
-    EXPECT_TRUE(spinUntil([&] { return inView(u"connectButton"_s); }, 2000));
+    EXPECT_TRUE(spinUntil([&] { return inView(u"connectButton"_s); }));
     QMetaObject::invokeMethod(find(u"serverField"_s), "forceActiveFocus");
-    EXPECT_TRUE(spinUntil([&] { return inView(u"serverField"_s); }, 2000));
+    EXPECT_TRUE(spinUntil([&] { return inView(u"serverField"_s); }));
 }
 
 TEST_F(RootTest, FailureOffersRetryOnlyWhenRetryableAndAlwaysPlaylists)
@@ -128,7 +128,7 @@ TEST_F(RootTest, ReadyShowsThePlaylistNameAndTheLookFollowsTheSettings)
     const QColor lightSurface = AppTheme::light().surface();
     EXPECT_TRUE(spinUntil([&] {
         return page->property("color").value<QColor>() == lightSurface;
-    }, 2000));
+    }));
     EXPECT_NE(lightSurface, darkSurface);
 
     // A right-to-left language mirrors the frame and re-labels at once.
@@ -174,20 +174,20 @@ TEST_F(RootTest, PlaylistsFromTheFailureScreenRemoveOnlyAfterConfirming)
     click(u"secondaryButton"_s);
     ASSERT_TRUE(waitFor(u"profile_a"_s));
     EXPECT_EQ(find(u"rootStack"_s)->property("depth").toInt(), 2);
-    ASSERT_TRUE(spinUntil([&] { return !find(u"rootStack"_s)->property("busy").toBool(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return !find(u"rootStack"_s)->property("busy").toBool(); }));
     // The keyboard moves to the first card.
-    EXPECT_TRUE(spinUntil([&] { return find(u"profile_a"_s)->hasActiveFocus(); }, 2000));
+    EXPECT_TRUE(spinUntil([&] { return find(u"profile_a"_s)->hasActiveFocus(); }));
 
     const auto openRemoveDialog = [&] {
         click(u"menu_a"_s);
-        ASSERT_TRUE(spinUntil([&] { return shows(u"remove_a"_s); }, 2000));
-        ASSERT_TRUE(spinUntil([&] { return popupOpened(u"remove_a"_s); }, 2000));
+        ASSERT_TRUE(spinUntil([&] { return shows(u"remove_a"_s); }));
+        ASSERT_TRUE(spinUntil([&] { return popupOpened(u"remove_a"_s); }));
         click(u"remove_a"_s);
-        ASSERT_TRUE(spinUntil([&] { return popupOpened(u"removeCancel"_s); }, 2000));
+        ASSERT_TRUE(spinUntil([&] { return popupOpened(u"removeCancel"_s); }));
     };
     openRemoveDialog();
     click(u"removeCancel"_s);
-    EXPECT_TRUE(spinUntil([&] { return !shows(u"removeCancel"_s); }, 2000));
+    EXPECT_TRUE(spinUntil([&] { return !shows(u"removeCancel"_s); }));
     EXPECT_TRUE(shows(u"profile_a"_s));
     EXPECT_EQ(app->session()->phase(), Session::Phase::Failed);
 
@@ -199,7 +199,7 @@ TEST_F(RootTest, PlaylistsFromTheFailureScreenRemoveOnlyAfterConfirming)
 
     // Escape is the back action: the root's own view shows again.
     QTest::keyClick(view.get(), Qt::Key_Escape);
-    EXPECT_TRUE(spinUntil([&] { return find(u"rootStack"_s)->property("depth").toInt() == 1; }, 2000));
+    EXPECT_TRUE(spinUntil([&] { return find(u"rootStack"_s)->property("depth").toInt() == 1; }));
 }
 
 TEST_F(RootTest, PagesOpenByKindAndTheirCallerGetsTheResult)
@@ -240,12 +240,12 @@ TEST_F(RootTest, PagesOpenByKindAndTheirCallerGetsTheResult)
         SCOPED_TRACE(c.name);
         std::optional<QVariant> result;
         navigator->show(Navigator::Page::Playlists, inputs).then([&](QVariant value) { result = value; });
-        ASSERT_TRUE(spinUntil(opened, 5000));
+        ASSERT_TRUE(spinUntil(opened));
         EXPECT_FALSE(result);
         c.close();
-        ASSERT_TRUE(spinUntil([&] { return result.has_value(); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
         EXPECT_EQ(*result, c.expected);
-        EXPECT_TRUE(spinUntil([&] { return stack->property("depth").toInt() == 1; }, 2000));
+        EXPECT_TRUE(spinUntil([&] { return stack->property("depth").toInt() == 1; }));
         EXPECT_EQ(navigator->depth(), 0);
     }
     // A kind without a page answers at once and pushes nothing (the root registers every kind it

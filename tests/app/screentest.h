@@ -92,7 +92,7 @@ protected:
         return item && item->isVisible();
     }
 
-    bool waitFor(const QString& name, int timeoutMs = 10000) const
+    bool waitFor(const QString& name, int timeoutMs = waitCeilingMs) const
     {
         return spinUntil([&] { return shows(name); }, timeoutMs);
     }

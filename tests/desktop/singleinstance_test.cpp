@@ -41,12 +41,12 @@ TEST_F(SingleInstanceTest, SecondStartHandsItsAddressesToTheFirst)
 
     const QStringList addresses{u"http://p/get.php?username=a&password=b"_s, u"file:///tmp/ä ö.m3u"_s};
     EXPECT_TRUE(handOverFromAnotherStart(name(), addresses));
-    ASSERT_TRUE(activated.size() == 1 || activated.wait(5000));
+    ASSERT_TRUE(activated.size() == 1 || activated.wait(waitCeilingMs));
     EXPECT_EQ(activated.takeFirst().at(0).toStringList(), addresses);
 
     // A start without addresses only raises the window.
     EXPECT_TRUE(handOverFromAnotherStart(name(), {}));
-    ASSERT_TRUE(activated.size() == 1 || activated.wait(5000));
+    ASSERT_TRUE(activated.size() == 1 || activated.wait(waitCeilingMs));
     EXPECT_TRUE(activated.takeFirst().at(0).toStringList().isEmpty());
 }
 
@@ -76,17 +76,17 @@ TEST_F(SingleInstanceTest, GarbageAndOversizedMessagesAreNotTakenAsAddresses)
 
     QLocalSocket flood;
     flood.connectToServer(name());
-    ASSERT_TRUE(flood.waitForConnected(2000));
+    ASSERT_TRUE(flood.waitForConnected(waitCeilingMs));
     flood.write(QByteArray(SingleInstance::maxMessageBytes + 4096, 'x'));
     QSignalSpy gone(&flood, &QLocalSocket::disconnected);
-    EXPECT_TRUE(gone.wait(5000) || flood.state() == QLocalSocket::UnconnectedState);
+    EXPECT_TRUE(gone.wait(waitCeilingMs) || flood.state() == QLocalSocket::UnconnectedState);
     EXPECT_TRUE(activated.isEmpty());
 
     QLocalSocket garbage;
     garbage.connectToServer(name());
-    ASSERT_TRUE(garbage.waitForConnected(2000));
+    ASSERT_TRUE(garbage.waitForConnected(waitCeilingMs));
     garbage.write("{\"addresses\": [1, null, \"http://p/ok.m3u\"]}\n");
-    ASSERT_TRUE(activated.wait(5000));
+    ASSERT_TRUE(activated.wait(waitCeilingMs));
     EXPECT_EQ(activated.takeFirst().at(0).toStringList(), QStringList{u"http://p/ok.m3u"_s});
 
     // The running instance still answers afterwards.

@@ -81,7 +81,7 @@ protected:
     }
 
     // Lets the data's coalesced notification reach the dashboard.
-    bool settle(const std::function<bool()>& condition) { return spinUntil(condition, 3000); }
+    bool settle(const std::function<bool()>& condition) { return spinUntil(condition); }
 
     // Starts an opening that should open a page, closes the page once it is open and answers
     // the page's inputs.
@@ -346,7 +346,7 @@ TEST_F(DashboardTest, ResumingAnEpisodeAgainAndAgainKeepsItsStoredLook)
         SCOPED_TRACE(round);
         std::optional<Playable> playable;
         auto resuming = model->resumeAsync();
-        ASSERT_TRUE(spinUntil([&] { return pushed.size() == round + 1; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return pushed.size() == round + 1; }));
         playable = Playable::fromVariant(pushed.last().value(u"playable"_s));
         ASSERT_TRUE(playable);
         EXPECT_EQ(playable->id(), u"episode:5501"_s);
@@ -357,13 +357,13 @@ TEST_F(DashboardTest, ResumingAnEpisodeAgainAndAgainKeepsItsStoredLook)
 
         // The real player screen plays it, remembers what plays and saves a point on closing.
         auto screen = open(*playable);
-        ASSERT_TRUE(spinUntil([&] { return engine() && engine()->openCount() == 1; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return engine() && engine()->openCount() == 1; }));
         EXPECT_EQ(engine()->callsStartingWith(u"set start="_s).value(0),
                   u"set start="_s + QString::number(1200 + 10 * round) + u".000"_s);
         engine()->setDuration(2700000);
         engine()->showFirstFrame();
         engine()->setPosition(1200000 + 10000 * (round + 1));
-        ASSERT_TRUE(spinUntil([&] { return screen->controller()->position() > 0; }, 3000));
+        ASSERT_TRUE(spinUntil([&] { return screen->controller()->position() > 0; }));
         screen->close();
         navigator->close();
         runTask(std::move(resuming));

@@ -142,7 +142,7 @@ TEST_F(EpgControllerTest, GuideArrivesNotifiesAndGivesWhatIsOnNow)
     QSignalSpy changed(&controller, &EpgController::changed);
     controller.request(channel(u"1"_s));
     fetches[0]->answer(Ok(onAirGuide()));
-    ASSERT_TRUE(changed.wait(2000));
+    ASSERT_TRUE(changed.wait(waitCeilingMs));
     ASSERT_TRUE(controller.nowOn(u"1"_s));
     EXPECT_EQ(controller.nowOn(u"1"_s)->title, u"On now"_s);
     EXPECT_EQ(controller.nowFor(u"1"_s).toMap()[u"title"_s], u"On now"_s);

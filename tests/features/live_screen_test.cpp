@@ -113,7 +113,7 @@ TEST_F(LiveScreenTest, ChannelRowsFollowCategoryQueryFilterAndFavourites)
     const QString first = model->channels()->itemIdAt(0);
     QSignalSpy changed(&session->userData(), &UserDataRepository::changed);
     model->toggleFavourite(0);
-    ASSERT_TRUE(changed.wait(2000));
+    ASSERT_TRUE(changed.wait(waitCeilingMs));
     // The heart does not rebuild the list under the user.
     EXPECT_EQ(model->channels()->itemIdAt(0), first);
     EXPECT_TRUE(model->channels()->data(model->channels()->index(0), RecordListModel::FavouriteRole).toBool());
@@ -169,7 +169,7 @@ TEST_F(LiveScreenTest, AReturnVisitDrawsTheKeptFirstChannelsUntilTheListingIsRea
     QQmlEngine::setContextForObject(model, engine.rootContext());
     model->setSession(session.get());
 
-    ASSERT_TRUE(spinUntil([&] { return model->previewing(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return model->previewing(); }));
     EXPECT_TRUE(model->channelLoad()->isLoading());
     QStringList visible;
     for (int row = 0; row < model->channels()->rowCount(); ++row) {
@@ -186,7 +186,7 @@ TEST_F(LiveScreenTest, AReturnVisitDrawsTheKeptFirstChannelsUntilTheListingIsRea
     const auto keptRows = model->channels()->view().list();
     QSignalSpy changed(&session->userData(), &UserDataRepository::changed);
     model->toggleFavourite(1);
-    ASSERT_TRUE(changed.wait(2000));
+    ASSERT_TRUE(changed.wait(waitCeilingMs));
     EXPECT_EQ(model->channels()->view().list(), keptRows);
 
     // Another category has no kept rows: it waits for the listing.

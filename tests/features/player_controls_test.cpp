@@ -114,7 +114,7 @@ TEST_F(PlayerControlsTest, HideOnlyWhilePlayingAndShowAgainOnInput)
 {
     play(film(), 600000);
     EXPECT_TRUE(controls.isShown());
-    ASSERT_TRUE(spinUntil([&] { return !controls.isShown(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return !controls.isShown(); }));
     EXPECT_FALSE(controls.isHideTimerRunning());
 
     // Any key shows them, even one passed on; paused, they then stay.
@@ -122,13 +122,13 @@ TEST_F(PlayerControlsTest, HideOnlyWhilePlayingAndShowAgainOnInput)
     EXPECT_TRUE(controls.isShown());
     engine->setPlaying(false);
     // Paused, the hide timer stops: nothing is left that could hide them.
-    ASSERT_TRUE(spinUntil([&] { return !controls.isHideTimerRunning(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return !controls.isHideTimerRunning(); }));
     EXPECT_TRUE(controls.isShown());
 
     // Playing again: they go 8 s (here 60 ms) after the last show.
     engine->setPlaying(true);
     controls.show();
-    ASSERT_TRUE(spinUntil([&] { return !controls.isShown(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return !controls.isShown(); }));
 
     // A tap flips them; showing restarts the timer, hiding stops it.
     controls.tap();
@@ -291,7 +291,7 @@ TEST_F(PlayerControlsTest, InformationRowsFollowTheStatistics)
     controls.setController(controller.get());
     EXPECT_FALSE(controls.hasStats());
     play(live());
-    ASSERT_TRUE(spinUntil([&] { return controls.hasStats(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return controls.hasStats(); }));
     QStringList rows;
     for (const QVariant& row : controls.infoRows()) {
         const QVariantMap r = row.toMap();

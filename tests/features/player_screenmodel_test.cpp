@@ -100,14 +100,14 @@ TEST_F(PlayerScreenModelTest, AStepWhileAnOpenIsStillRunningAbandonsThatOpen)
 {
     propertyDelay = 30ms;
     auto model = open(live(0), channels(8), 0);
-    ASSERT_TRUE(spinUntil([&] { return engine()->openCount() == 1; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return engine()->openCount() == 1; }));
     for (int i = 0; i < 5; ++i)
         model->next();
     // Nothing waited for the engine: the steps returned at once.
     EXPECT_EQ(model->channelIndex(), 5);
     // The abandoned opens started their equal property delays earlier, so any that still reached the
     // engine did so before the newest one.
-    ASSERT_TRUE(spinUntil([&] { return openedStream(*engine()) == channel(5).streamId + u".ts"_s; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return openedStream(*engine()) == channel(5).streamId + u".ts"_s; }));
     EXPECT_EQ(engine()->openCount(), 2);
     // Only the newest open is still setting properties, so only it went past "start".
     EXPECT_EQ(engine()->callsStartingWith(u"set start="_s).size(), 2);
@@ -182,7 +182,7 @@ TEST_F(PlayerScreenModelTest, SavesTheResumePointPeriodicallyWhenInactiveAndOnCl
     engine()->setDuration(3000000);
     engine()->showFirstFrame();
     engine()->setPosition(200000);
-    ASSERT_TRUE(spinUntil([&] { return data().resumeFor(film().id()).has_value(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return data().resumeFor(film().id()).has_value(); }));
     EXPECT_EQ(data().resumeFor(film().id())->position, 200000ms);
     EXPECT_EQ(data().resumeFor(film().id())->label, u"The Film"_s);
 
@@ -245,7 +245,7 @@ TEST_F(PlayerScreenModelTest, WarningsBecomeTheBannerTextKeys)
                             {u"height"_s, u"1440"_s}};
     engine()->showFirstFrame();
     engine()->setPosition(1000);
-    ASSERT_TRUE(spinUntil([&] { return !model->warningKey().isEmpty(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return !model->warningKey().isEmpty(); }));
     EXPECT_EQ(model->warningKey(), u"player.softwareWarning"_s);
     EXPECT_EQ(model->warningValues().value(u"resolution"_s), u"2560x1440"_s);
     model->controller()->dismissWarning();
@@ -256,7 +256,7 @@ TEST_F(PlayerScreenModelTest, WarningsBecomeTheBannerTextKeys)
     engine()->showFirstFrame();
     engine()->setPosition(1000);
     // No picture on two readings: reopened in software; still none: audio only.
-    ASSERT_TRUE(spinUntil([&] { return !quiet->warningKey().isEmpty(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !quiet->warningKey().isEmpty(); }));
     EXPECT_EQ(quiet->warningKey(), u"player.warning.audioOnly"_s);
     EXPECT_TRUE(quiet->warningValues().isEmpty());
 }
@@ -295,7 +295,7 @@ TEST_F(PlayerScreenModelTest, AFailureShowsUntilRetriedAndClosingLeavesFullScree
     auto model = open(film());
     QSignalSpy failures(model.get(), &PlayerScreenModel::failureChanged);
     engine()->fail(u"loading failed: http: HTTP error 404 Not Found"_s);
-    ASSERT_TRUE(spinUntil([&] { return model->showsFailure(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return model->showsFailure(); }));
     EXPECT_EQ(model->controller()->failure()->messageKey(), u"failure.playback.gone"_s);
     EXPECT_EQ(model->failureValue().metaType(), QMetaType::fromType<Failure>());
     model->retry();

@@ -6,6 +6,7 @@
 #include "features/player/playercontrolsmodel.h"
 #include "features/player/playerscreenmodel.h"
 #include "core/zone.h"
+#include "support/panel/httpfetch.h"
 #include "ui/navigator.h"
 
 #include <QDir>
@@ -88,13 +89,20 @@ protected:
             co_await navigator->show(Navigator::Page::Player, inputs);
             *closed = true;
         }(navigator, inputs, &closed));
-        ASSERT_TRUE(spinUntil([&] { return find(u"playerScreen"_s) != nullptr; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return find(u"playerScreen"_s) != nullptr; }));
         screen = find(u"playerScreen"_s);
         model = screen->property("model").value<PlayerScreenModel*>();
         ASSERT_TRUE(model);
+        // The page made its controller as it was built; the first position comes only once libmpv
+        // has opened the stream over HTTP, long after, so none is missed here.
+        firstPosition = model->controller()->position();
+        QObject::connect(model->controller(), &PlaybackController::positionChanged, model, [this] {
+            if (firstPosition == 0)
+                firstPosition = model->controller()->position();
+        });
         controls = find(u"playerControls"_s)->property("model").value<PlayerControlsModel*>();
         ASSERT_TRUE(controls);
-        ASSERT_TRUE(spinUntil([&] { return screen->hasActiveFocus(); }, 3000));
+        ASSERT_TRUE(spinUntil([&] { return screen->hasActiveFocus(); }));
     }
 
     bool playing(int timeoutMs = 20000) const
@@ -108,7 +116,7 @@ protected:
 
     // Waits until the picture in the middle band (clear of the bars' shading and the transport
     // buttons) is mostly not black, keeping the last grab.
-    bool videoShows(int timeoutMs = 10000)
+    bool videoShows(int timeoutMs = waitCeilingMs)
     {
         return spinUntil(
             [&] {
@@ -141,6 +149,8 @@ protected:
     bool closed = false;
     PlayerScreenModel* model = nullptr;
     PlayerControlsModel* controls = nullptr;
+    // The first position the player reported for the page last opened; 0 until one came.
+    qint64 firstPosition = 0;
     QImage frame;
 };
 
@@ -154,44 +164,44 @@ TEST_F(PlayerVideoTest, ALiveChannelPlaysAndPageDownZapsToTheNext)
     EXPECT_TRUE(shows(u"liveBadge"_s));
     EXPECT_FALSE(shows(u"seekRow"_s));
     EXPECT_TRUE(shows(u"nextButton"_s));
-    EXPECT_TRUE(spinUntil([&] { return shows(u"onAirText"_s) && model->controller()->position() > 2000; }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return shows(u"onAirText"_s) && model->controller()->position() > 2000; }));
     save(u"player-live.png"_s);
 
     key(Qt::Key_PageDown);
     EXPECT_EQ(model->channelIndex(), 1);
     EXPECT_EQ(textOf(u"playerTitle"_s), (*listing)[1].name);
-    ASSERT_TRUE(spinUntil([&] { return model->controller()->playable()->id() == channelAt(1).id(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return model->controller()->playable()->id() == channelAt(1).id(); }));
     ASSERT_TRUE(playing());
     ASSERT_TRUE(videoShows());
     save(u"player-zapped.png"_s);
 
     // The information panel with the engine's own figures.
     click(u"infoButton"_s);
-    ASSERT_TRUE(spinUntil([&] { return controls->hasStats() && shows(u"infoPanel"_s); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return controls->hasStats() && shows(u"infoPanel"_s); }));
     // The engine reports size and codec in separate property updates.
-    EXPECT_TRUE(spinUntil([&] { return textOf(u"info_player.resolution"_s) == u"426x240"_s; }, 5000));
-    EXPECT_TRUE(spinUntil([&] { return textOf(u"info_player.codec"_s) == u"h264"_s; }, 5000))
+    EXPECT_TRUE(spinUntil([&] { return textOf(u"info_player.resolution"_s) == u"426x240"_s; }));
+    EXPECT_TRUE(spinUntil([&] { return textOf(u"info_player.codec"_s) == u"h264"_s; }))
         << textOf(u"info_player.codec"_s).toStdString();
     save(u"player-info.png"_s);
     click(u"infoButton"_s);
 
     // The options menu of a live channel: no speeds.
     click(u"optionsButton"_s);
-    ASSERT_TRUE(spinUntil([&] { return shows(u"optionsMenuList"_s); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return shows(u"optionsMenuList"_s); }));
     // The pop-up's opening transition has ended once the popup says it is open.
     ASSERT_TRUE(spinUntil([&] {
         for (QQuickItem* at = find(u"optionsMenuList"_s); at; at = at->parentItem())
             if (QObject* owner = at->parent(); owner && owner->inherits("QQuickPopup"))
                 return owner->property("opened").toBool();
         return true;
-    }, 3000));
+    }));
     EXPECT_FALSE(find(u"menu_speed_13"_s));
     save(u"player-options.png"_s);
     key(Qt::Key_Escape);
-    ASSERT_TRUE(spinUntil([&] { return !shows(u"optionsMenuList"_s); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return !shows(u"optionsMenuList"_s); }));
 
     // Escape leaves full screen first and stays; a second Escape leaves the player.
-    ASSERT_TRUE(spinUntil([&] { return screen->hasActiveFocus(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return screen->hasActiveFocus(); }));
     key(Qt::Key_F11);
     ASSERT_TRUE(Fullscreen::instance().isOn());
     key(Qt::Key_Escape);
@@ -199,17 +209,25 @@ TEST_F(PlayerVideoTest, ALiveChannelPlaysAndPageDownZapsToTheNext)
     EXPECT_FALSE(closed);
     EXPECT_TRUE(shows(u"playerScreen"_s));
     key(Qt::Key_Escape);
-    EXPECT_TRUE(spinUntil([&] { return closed && !screen; }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return closed && !screen; }));
     EXPECT_EQ(Navigator::of(view->rootObject())->depth(), 0);
 }
 
 TEST_F(PlayerVideoTest, AFilmStartsAtItsStoredPointWithItsSeekBarAndAudioTracks)
 {
+    // The panel makes a film on its first request: asked for one byte of it here, so the player
+    // opens a finished file and only playback is waited for below.
+    const Fetched made = fetch(panel->streamUrl(u"movie"_s, u"1000001"_s, u"mp4"_s),
+                               {.headers = {{"Range", "bytes=0-0"}}, .timeoutMs = 120000});
+    ASSERT_EQ(made.status, 206) << "the panel could not make the film";
+
     app->session()->userData().saveResume(film().id(), u"The Film"_s, 90000ms, 150000ms);
     push(film());
     ASSERT_TRUE(playing());
-    ASSERT_TRUE(spinUntil([&] { return model->controller()->position() >= 90000; }, 10000));
-    EXPECT_LT(model->controller()->position(), 100000);
+    // The first position reported is the stored point, not the film's start before a seek: libmpv
+    // starts there to the frame (25 a second), or at the key frame before it (one every 2 s).
+    EXPECT_GE(firstPosition, 90000 - 2000);
+    EXPECT_LE(firstPosition, 90000 + 40);
     ASSERT_TRUE(videoShows());
     EXPECT_TRUE(shows(u"seekRow"_s));
     EXPECT_TRUE(shows(u"forward10Button"_s));
@@ -218,7 +236,7 @@ TEST_F(PlayerVideoTest, AFilmStartsAtItsStoredPointWithItsSeekBarAndAudioTracks)
     EXPECT_EQ(textOf(u"durationText"_s), u"02:30"_s);
 
     // Two audio tracks and one subtitle track: only the audio section.
-    ASSERT_TRUE(spinUntil([&] { return controls->hasTrackMenu(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return controls->hasTrackMenu(); }));
     EXPECT_TRUE(controls->showsAudioTracks());
     EXPECT_FALSE(controls->showsSubtitleTracks());
     EXPECT_TRUE(shows(u"tracksButton"_s));
@@ -230,9 +248,9 @@ TEST_F(PlayerVideoTest, AFilmStartsAtItsStoredPointWithItsSeekBarAndAudioTracks)
     const MediaTrack english = engine->subtitleTracks().value(2);
     ASSERT_TRUE(runTask(engine->setEngineProperty(u"sid"_s, u"no"_s)).isOk());
     ASSERT_TRUE(runTask(engine->setSubtitleTrack(english)).isOk());
-    ASSERT_TRUE(spinUntil([&] { return engine->selectedSubtitleTrack() == english; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return engine->selectedSubtitleTrack() == english; }));
     ASSERT_TRUE(runTask(engine->setEngineProperty(u"sid"_s, u"no"_s)).isOk());
-    EXPECT_TRUE(spinUntil([&] { return engine->selectedSubtitleTrack() == MediaTrack::none(); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return engine->selectedSubtitleTrack() == MediaTrack::none(); }));
     ASSERT_TRUE(runTask(engine->setEngineProperty(u"volume"_s, u"30"_s)).isOk());
     ASSERT_TRUE(runTask(engine->setVolume(80)).isOk());
     ASSERT_TRUE(runTask(engine->setEngineProperty(u"volume"_s, u"30"_s)).isOk());
@@ -241,7 +259,7 @@ TEST_F(PlayerVideoTest, AFilmStartsAtItsStoredPointWithItsSeekBarAndAudioTracks)
     // Leaving from full screen returns the window to normal mode and keeps where the film got to.
     Fullscreen::instance().set(true);
     click(u"backButton"_s);
-    EXPECT_TRUE(spinUntil([&] { return closed; }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return closed; }));
     EXPECT_FALSE(Fullscreen::instance().isOn());
     EXPECT_GE(app->session()->userData().resumeFor(film().id())->position, 90000ms);
 }

@@ -120,7 +120,7 @@ TEST(SearchScreenModel, TheQueryFollowsTheTextOnlyAfterThePause)
     QSignalSpy changed(&model, &SearchScreenModel::changed);
     model.setText(QString());
     EXPECT_EQ(model.channels().size(), 1);
-    ASSERT_TRUE(changed.wait(2000));
+    ASSERT_TRUE(changed.wait(waitCeilingMs));
     EXPECT_TRUE(model.query().isEmpty());
     EXPECT_TRUE(model.channels().isEmpty());
 }

@@ -89,14 +89,14 @@ TEST_P(MpvEnginePlaysFixture, reportsPlayingAdvancingPositionDurationAndBuffer)
     EXPECT_FALSE(engine->isPlaying());
 
     openAndPlay(serve(GetParam(), u"/stream"_s));
-    ASSERT_TRUE(spinUntil([&] { return !engine->isBuffering(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !engine->isBuffering(); }));
 
     // Listeners see the opening as buffering, and the first frame as playing before it ends.
     EXPECT_EQ(flags, (QStringList{u"buffering 1"_s, u"playing 1"_s, u"buffering 0"_s}));
-    ASSERT_TRUE(spinUntil([&] { return engine->duration() > 0; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return engine->duration() > 0; }));
     EXPECT_NEAR(double(engine->duration()), 6000.0, 300.0);
     const qint64 start = engine->position();
-    EXPECT_TRUE(spinUntil([&] { return engine->position() >= start + 500; }, 5000))
+    EXPECT_TRUE(spinUntil([&] { return engine->position() >= start + 500; }))
         << "position stayed at " << engine->position();
     EXPECT_GT(buffer.count(), 0);
     EXPECT_GT(engine->position(), 0);
@@ -200,7 +200,7 @@ TEST_F(MpvEngineTest, seekMovesThePositionAndTheEndIsReportedAsCompleted)
     openAndPlay(serve(MediaFixture::mp4, u"/film.mp4"_s));
 
     ASSERT_TRUE(runTask(engine->seek(4000)).isOk());
-    EXPECT_TRUE(spinUntil([&] { return engine->position() >= 4000; }, 5000)) << engine->position();
+    EXPECT_TRUE(spinUntil([&] { return engine->position() >= 4000; })) << engine->position();
 
     ASSERT_TRUE(spinUntil([&] { return engine->isCompleted(); }, 10000));
     EXPECT_TRUE(completed.last().at(0).toBool());
@@ -211,12 +211,12 @@ TEST_F(MpvEngineTest, playPauseTogglesAndPauseHolds)
 {
     openAndPlay(serve(MediaFixture::mp4, u"/film.mp4"_s));
     ASSERT_TRUE(runTask(engine->playPause()).isOk());
-    EXPECT_TRUE(spinUntil([&] { return !engine->isPlaying(); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return !engine->isPlaying(); }));
     ASSERT_TRUE(runTask(engine->playPause()).isOk());
-    EXPECT_TRUE(spinUntil([&] { return engine->isPlaying(); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return engine->isPlaying(); }));
     ASSERT_TRUE(runTask(engine->pause()).isOk());
     ASSERT_TRUE(runTask(engine->pause()).isOk());
-    EXPECT_TRUE(spinUntil([&] { return !engine->isPlaying(); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return !engine->isPlaying(); }));
 }
 
 TEST_F(MpvEngineTest, propertiesTravelAsTextAndErrorsCarryLibmpvWords)
@@ -264,7 +264,7 @@ TEST_F(MpvEngineTest, viewPropertiesAreAcceptedByLibmpv)
 TEST_F(MpvEngineTest, trackListsStartWithAutoAndNoAndFollowTheChoice)
 {
     openAndPlay(serve(MediaFixture::mp4, u"/film.mp4"_s));
-    ASSERT_TRUE(spinUntil([&] { return engine->audioTracks().size() > 2; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return engine->audioTracks().size() > 2; }));
 
     const MediaTrack english{u"1"_s, u""_s, u"eng"_s};
     EXPECT_EQ(engine->audioTracks(),
@@ -275,15 +275,15 @@ TEST_F(MpvEngineTest, trackListsStartWithAutoAndNoAndFollowTheChoice)
 
     QSignalSpy tracks(engine.get(), &MediaEngine::tracksChanged);
     ASSERT_TRUE(runTask(engine->setAudioTrack(MediaTrack::none())).isOk());
-    EXPECT_TRUE(spinUntil([&] { return engine->selectedAudioTrack() == MediaTrack::none(); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return engine->selectedAudioTrack() == MediaTrack::none(); }));
     EXPECT_GT(tracks.count(), 0);
     ASSERT_TRUE(runTask(engine->setAudioTrack(english)).isOk());
-    EXPECT_TRUE(spinUntil([&] { return engine->selectedAudioTrack() == english; }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return engine->selectedAudioTrack() == english; }));
 
     ASSERT_TRUE(runTask(engine->setSubtitleTrack(english)).isOk());
-    EXPECT_TRUE(spinUntil([&] { return engine->selectedSubtitleTrack() == english; }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return engine->selectedSubtitleTrack() == english; }));
     ASSERT_TRUE(runTask(engine->setSubtitleTrack(MediaTrack::none())).isOk());
-    EXPECT_TRUE(spinUntil([&] { return engine->selectedSubtitleTrack() == MediaTrack::none(); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return engine->selectedSubtitleTrack() == MediaTrack::none(); }));
 }
 
 TEST_F(MpvEngineTest, positionReachesListenersAtMostFivePerSecond)
@@ -301,7 +301,7 @@ TEST_F(MpvEngineTest, positionReachesListenersAtMostFivePerSecond)
 
     // The last value held back is still delivered once the position stops moving.
     ASSERT_TRUE(runTask(engine->pause()).isOk());
-    EXPECT_TRUE(spinUntil([&] { return position.last().at(0).toLongLong() == engine->position(); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return position.last().at(0).toLongLong() == engine->position(); }));
 }
 
 TEST_F(MpvEngineTest, disposeSilencesEverythingAndAnswersPendingCalls)
@@ -357,7 +357,7 @@ TEST_F(MpvEngineTest, destroyingWhileAStreamStallsNeitherHangsNorReports)
     });
     const QString address = u"http://127.0.0.1:%1/stalled.ts"_s.arg(stalling.serverPort());
     ASSERT_TRUE(runTask(engine->open(address, {})).isOk());
-    ASSERT_TRUE(spinUntil([&] { return requested > 0; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return requested > 0; }));
     EXPECT_TRUE(engine->isBuffering());
 
     log().clear();

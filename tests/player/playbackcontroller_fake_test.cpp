@@ -3,6 +3,7 @@
 #include "player/playbackcontroller.h"
 #include "support/qtprinters.h"
 #include "support/taskrunner.h"
+#include "support/timerorder.h"
 
 #include <QMetaMethod>
 #include <QQmlComponent>
@@ -89,7 +90,7 @@ protected:
     {
         const qsizetype target = engine->callsStartingWith(u"get hwdec-current"_s).size() + readings;
         ASSERT_TRUE(spinUntil(
-            [&] { return engine->callsStartingWith(u"get frame-drop-count"_s).size() >= target; }, 5000));
+            [&] { return engine->callsStartingWith(u"get frame-drop-count"_s).size() >= target; }));
     }
 
     int logCount(const QString& text) const
@@ -244,7 +245,7 @@ TEST_F(PlaybackControllerFakeTest, soundWithoutPictureReopensOnceWithoutHardware
     make();
     report(u"vaapi"_s, QString(), QString(), QString());
     play(live(), 1000);
-    ASSERT_TRUE(spinUntil([&] { return engine->openCount() == 2; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return engine->openCount() == 2; }));
     EXPECT_EQ(
         logCount(u"audio is playing but no video track decoded; retrying with hardware decoding disabled"_s),
         1);
@@ -258,7 +259,7 @@ TEST_F(PlaybackControllerFakeTest, soundWithoutPictureReopensOnceWithoutHardware
     // Still no picture: the warning, and no further reopen.
     engine->showFirstFrame();
     engine->setPosition(500);
-    ASSERT_TRUE(spinUntil([&] { return controller->warning() == PlaybackWarning::AudioOnly; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return controller->warning() == PlaybackWarning::AudioOnly; }));
     waitForReadings(3);
     EXPECT_EQ(engine->openCount(), 2);
     EXPECT_TRUE(controller->isAudioOnly());
@@ -452,7 +453,7 @@ TEST_F(PlaybackControllerFakeTest, qmlComparesThePhaseFitAndWarningByTheirKeys)
     controller->setFit(VideoFit::Fill);
     EXPECT_TRUE(overlay->property("playing").toBool());
     EXPECT_TRUE(overlay->property("filled").toBool());
-    EXPECT_TRUE(spinUntil([&] { return overlay->property("softwareWarned").toBool(); }, 2000));
+    EXPECT_TRUE(spinUntil([&] { return overlay->property("softwareWarned").toBool(); }));
 }
 
 TEST_F(PlaybackControllerFakeTest, aFilmIgnoringItsStartPositionGetsSixSeeksAtMost)
@@ -468,7 +469,7 @@ TEST_F(PlaybackControllerFakeTest, aFilmIgnoringItsStartPositionGetsSixSeeksAtMo
         engine->setPosition(clock.elapsed());
         return logCount(u"could not reach"_s) > 0;
     };
-    ASSERT_TRUE(spinUntil(advance, 5000));
+    ASSERT_TRUE(spinUntil(advance));
     // Positions that keep coming over several more spacings ask for no further seek.
     const qint64 gaveUp = clock.elapsed();
     spinUntil([&] { return advance() && clock.elapsed() > gaveUp + 5 * fast.resumeSpacing.count(); });
@@ -485,7 +486,7 @@ TEST_F(PlaybackControllerFakeTest, engineErrorsSettleBeforeTheyCount)
     engine->fail(u"loading failed: HTTP error 404 Not Found"_s);
     engine->fail(u"loading failed: HTTP error 403 Forbidden"_s);
     EXPECT_EQ(controller->phase(), PlaybackPhase::Buffering);
-    ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlaybackPhase::Failed; }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlaybackPhase::Failed; }));
     EXPECT_EQ(controller->failure()->messageKey(), u"failure.playback.refused"_s);
     EXPECT_EQ(controller->failure()->cause(), u"loading failed: HTTP error 403 Forbidden"_s);
     EXPECT_EQ(engine->openCount(), 1);
@@ -498,11 +499,11 @@ TEST_F(PlaybackControllerFakeTest, engineErrorsSettleBeforeTheyCount)
     // An error followed by the first frame within the settling time is dropped.
     runTask(controller->retry());
     EXPECT_FALSE(controller->failure());
+    TimerTicks settled(fast.errorSettling);
     engine->fail(u"demuxer hiccup"_s);
     engine->showFirstFrame();
-    // Well past the settling time nothing has changed.
-    EXPECT_FALSE(spinUntil([&] { return controller->phase() != PlaybackPhase::Playing; },
-                           int(fast.errorSettling.count()) * 5 / 2));
+    // Once the settling time has run out nothing has changed.
+    ASSERT_TRUE(spinUntil([&] { return settled.count() > 0; }));
     EXPECT_EQ(controller->phase(), PlaybackPhase::Playing);
     EXPECT_FALSE(controller->failure());
 }
@@ -521,10 +522,10 @@ TEST_F(PlaybackControllerFakeTest,
     runTask(controller->load(live(StreamFormat::automatic)));
     // Every open fails the same way, after a moment.
     for (int open = 1; open <= 6; ++open) {
-        ASSERT_TRUE(spinUntil([&] { return engine->openCount() == open; }, 3000)) << "open " << open;
+        ASSERT_TRUE(spinUntil([&] { return engine->openCount() == open; })) << "open " << open;
         engine->fail(u"tcp: Connection timed out"_s);
     }
-    ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlaybackPhase::Failed; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlaybackPhase::Failed; }));
 
     const QStringList opened = engine->callsStartingWith(u"open "_s);
     EXPECT_EQ(opened.first(), u"open http://panel.test/live/u/p/7.ts"_s);
@@ -552,12 +553,15 @@ TEST_F(PlaybackControllerFakeTest, theWatchdogLeavesPausedItemsAloneAndReconnect
     play(film(), 1000, 60000);
     engine->setPlaying(false);
     ASSERT_EQ(controller->phase(), PlaybackPhase::Paused);
-    // Four checks of the watchdog reopen nothing.
-    EXPECT_FALSE(spinUntil([&] { return engine->openCount() > 1; }, int(fast.watchdog.count()) * 9 / 2));
+    // Four checks of the watchdog see no stall, so nothing is reopened.
+    TimerTicks checks(fast.watchdog);
+    ASSERT_TRUE(spinUntil([&] { return checks.count() >= 4; }));
+    EXPECT_EQ(logCount(u"no progress for"_s), 0);
+    EXPECT_EQ(engine->openCount(), 1);
 
     // Waiting for data counts as a stall as much as a frozen picture does.
     engine->startBuffering();
-    ASSERT_TRUE(spinUntil([&] { return engine->openCount() == 2; }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return engine->openCount() == 2; }));
     EXPECT_EQ(logCount(u"the stream stopped advancing"_s), 1);
     EXPECT_EQ(engine->calls.filter(u"set start=none"_s).size(), 2);
 }
@@ -584,8 +588,9 @@ TEST_F(PlaybackControllerFakeTest, afterDisposeNothingReachesTheEngineOrTheListe
     controller->selectAudioTrack(MediaTrack::none());
     engine->setPosition(5000);
     engine->complete();
-    // Past every clock of the controller nothing has reached the engine or a listener.
-    EXPECT_FALSE(spinUntil([&] { return engine->calls != before || changed.count() > 0; }, 300));
+    // Once every clock of the controller would have run out, nothing has reached the engine or a
+    // listener.
+    runPastTimersDue(3 * fast.watchdog);
 
     EXPECT_EQ(engine->calls, before);
     EXPECT_EQ(changed.count(), 0);

@@ -88,7 +88,7 @@ TEST_F(PlaybackControllerMpvTest, liveChannelPlaysAndAnErrorWhileAdvancingChange
     ASSERT_TRUE(spinUntil([&] { return controller->position() > 1000; }, 10000));
 
     // The statistics come from libmpv's own properties.
-    ASSERT_TRUE(spinUntil([&] { return controller->stats() && controller->stats()->width; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return controller->stats() && controller->stats()->width; }));
     EXPECT_EQ(controller->stats()->width, 426);
     EXPECT_EQ(controller->stats()->height, 240);
     EXPECT_EQ(controller->stats()->videoFormat, u"h264"_s);
@@ -196,11 +196,11 @@ TEST_F(PlaybackControllerMpvTest, filmStartsAtItsSavedPosition)
     runTask(controller->load(Playable::movie(film(), *client, 30s)));
     ASSERT_TRUE(waitForPhase(PlaybackPhase::Playing, 15000));
     // libmpv may report playing a moment before its first position.
-    ASSERT_TRUE(spinUntil([&] { return controller->position() > 0; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return controller->position() > 0; }));
     EXPECT_GE(controller->position(), 29000);
     EXPECT_LE(controller->position(), 34000);
     EXPECT_TRUE(logHas(u"resuming at 30s"_s));
-    ASSERT_TRUE(spinUntil([&] { return logHas(u"resumed at 30s"_s); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return logHas(u"resumed at 30s"_s); }));
 }
 
 TEST_F(PlaybackControllerMpvTest, stalledFilmIsReopenedFromItsFirstStartPosition)
@@ -222,7 +222,7 @@ TEST_F(PlaybackControllerMpvTest, stalledFilmIsReopenedFromItsFirstStartPosition
     EXPECT_TRUE(logHas(u"no progress for 15s, reconnecting"_s));
     ASSERT_TRUE(waitForPhase(PlaybackPhase::Playing, 15000));
     // The reopened item reports its first frame before its position.
-    ASSERT_TRUE(spinUntil([&] { return controller->position() > 0; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return controller->position() > 0; }));
     EXPECT_GE(controller->position(), 19000);
     EXPECT_LT(controller->position(), stalledAt);
     const QList<LogEntry> entries = log().entries();

@@ -2,6 +2,7 @@
 #include "player/videooutput.h"
 #include "support/media/mediafixtures.h"
 #include "support/panel/fakepanel.h"
+#include "support/qtprinters.h"
 #include "support/taskrunner.h"
 
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -81,7 +83,7 @@ protected:
     }
 
     // Waits until the window shows what `check` wants; the last grab is kept for the message.
-    bool showsWithin(const std::function<bool(const QImage&)>& check, int ms = 8000)
+    bool showsWithin(const std::function<bool(const QImage&)>& check, int ms = waitCeilingMs)
     {
         return spinUntil(
             [&] {
@@ -174,10 +176,16 @@ TEST_F(VideoOutputTest, hidingTheWindowPausesAndShowingDoesNotResume)
 {
     play();
     window->hide();
-    ASSERT_TRUE(spinUntil([&] { return !engine->isPlaying(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !engine->isPlaying(); }));
+    QSignalSpy drawn(window.get(), &QQuickWindow::frameSwapped);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_FALSE(spinUntil([&] { return engine->isPlaying(); }, 1000)) << "showing the window resumed playback";
+    // Shown and drawn again: then a question to libmpv, whose core takes a client's requests in the
+    // order they came, answers after anything the showing asked of it.
+    ASSERT_TRUE(spinUntil([&] { return drawn.count() > 0; }));
+    EXPECT_EQ(runTask(engine->engineProperty(u"pause"_s)).valueOr({}), u"yes"_s)
+        << "showing the window resumed playback";
+    EXPECT_FALSE(engine->isPlaying());
 }
 
 TEST_F(VideoOutputTest, disposingTheEngineLeavesTheViewBlack)

@@ -19,7 +19,7 @@ protected:
         return spinUntil([&] {
             const QQuickItem* made = find(name);
             return made && (made->x() != 0 || made->y() != 0);
-        }, 5000);
+        });
     }
 };
 
@@ -99,12 +99,12 @@ TEST_F(FocusTest, TheScrollIsAnimatedWithAnEaseOut)
     ASSERT_TRUE(placed(u"item30"_s));
     find(u"item30"_s)->forceActiveFocus();
     // The first step seen is part of the way: the list moves, it does not jump.
-    ASSERT_TRUE(spinUntil([&] { return root->property("contentY").toDouble() > 0; }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return root->property("contentY").toDouble() > 0; }));
     const double partway = root->property("contentY").toDouble();
     const double target = 30 * 60 - 120;
     EXPECT_LT(partway, target);
     EXPECT_TRUE(
-        spinUntil([&] { return std::abs(root->property("contentY").toDouble() - target) < 0.5; }, 2000));
+        spinUntil([&] { return std::abs(root->property("contentY").toDouble() - target) < 0.5; }));
     // Ease-out: quicker at the start than at the end.
     const QEasingCurve curve = FocusScroller::easeOut();
     EXPECT_GT(curve.valueForProgress(0.5), 0.6);
@@ -132,7 +132,7 @@ TEST_F(FocusTest, LongPressRunsTheLongPressActionOnlyWhenThereIsOne)
         QSignalSpy held(area, SIGNAL(pressAndHold(QQuickMouseEvent*)));
         const QPoint at = item->mapToScene(QPointF(50, 50)).toPoint();
         QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, at);
-        EXPECT_TRUE(held.wait(5000));
+        EXPECT_TRUE(held.wait(waitCeilingMs));
         QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, at);
     };
     longPress(u"withMenu"_s);
@@ -172,10 +172,10 @@ TEST_F(FocusTest, ArrowKeysInAListMoveTheFocusAndTheListFollowsToTheAlignment)
     for (int i = 1; i <= 15; ++i) {
         sendKey(Qt::Key_Down);
         const QString next = u"item"_s + QString::number(i);
-        ASSERT_TRUE(spinUntil([&] { return find(next) && find(next)->hasActiveFocus(); }, 2000)) << i;
+        ASSERT_TRUE(spinUntil([&] { return find(next) && find(next)->hasActiveFocus(); })) << i;
     }
-    ASSERT_TRUE(spinUntil([&] { return find(u"item15"_s) && find(u"item15"_s)->hasActiveFocus(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return find(u"item15"_s) && find(u"item15"_s)->hasActiveFocus(); }));
     // 15 × 60 − (300 − 60) × 0.4
-    EXPECT_TRUE(spinUntil([&] { return std::abs(root->property("contentY").toDouble() - 804) < 0.5; }, 2000))
+    EXPECT_TRUE(spinUntil([&] { return std::abs(root->property("contentY").toDouble() - 804) < 0.5; }))
         << root->property("contentY").toDouble();
 }

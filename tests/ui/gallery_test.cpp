@@ -115,12 +115,12 @@ TEST_F(GalleryTest, TilesButtonsAndStates)
     find(u"tile"_s)->forceActiveFocus();
     QMetaObject::invokeMethod(find(u"snack"_s), "show", Q_ARG(QVariant, u"Playlist removed"_s),
                               Q_ARG(QVariant, u"Undo"_s));
-    ASSERT_TRUE(spinUntil([&] { return valueOf(u"poster"_s, "hasImage").toBool(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return valueOf(u"poster"_s, "hasImage").toBool(); }));
     const auto ringColour = [&] {
         return valueOf(u"focusRing"_s, "border").value<QObject*>()->property("color").value<QColor>();
     };
     // The ring fades in before anything is measured.
-    ASSERT_TRUE(spinUntil([&] { return ringColour() == QColor(0xE2, 0x17, 0x1D); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return ringColour() == QColor(0xE2, 0x17, 0x1D); }));
     const QImage shot = grab(u"gallery-dark"_s);
 
     QQuickItem* tile = find(u"tile"_s);
@@ -138,6 +138,6 @@ TEST_F(GalleryTest, TilesButtonsAndStates)
 
     root->setProperty("dark", true);
     click(u"languageButton"_s);
-    ASSERT_TRUE(spinUntil([&] { return shows(u"language_de"_s); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return shows(u"language_de"_s); }));
     grab(u"language-dialog"_s);
 }

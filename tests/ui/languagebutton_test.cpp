@@ -26,13 +26,13 @@ protected:
     void openDialog()
     {
         // A closing list takes its time to leave.
-        ASSERT_TRUE(spinUntil([&] { return !dialogOpen(); }, 2000));
+        ASSERT_TRUE(spinUntil([&] { return !dialogOpen(); }));
         click(u"languageButton"_s);
-        ASSERT_TRUE(spinUntil([&] { return shows(u"language_de"_s); }, 2000));
+        ASSERT_TRUE(spinUntil([&] { return shows(u"language_de"_s); }));
         // Opened: its entering transition has finished.
         QObject* dialog = find(u"languageButton"_s)->findChild<QObject*>(u"languageDialog"_s);
         ASSERT_TRUE(dialog);
-        ASSERT_TRUE(spinUntil([&] { return dialog->property("opened").toBool(); }, 2000));
+        ASSERT_TRUE(spinUntil([&] { return dialog->property("opened").toBool(); }));
     }
     // A closed popup's items leave the window.
     bool dialogOpen() const { return find(u"languageList"_s) != nullptr; }
@@ -59,8 +59,8 @@ TEST_F(LanguageButtonTest, ChoosingALanguageSavesItAndMatchSystemClearsIt)
     EXPECT_EQ(valueOf(u"language_de"_s, "subtitle").toString(), u"German"_s);
 
     click(u"language_de"_s);
-    ASSERT_TRUE(spinUntil([&] { return chosen() == u"de"_s; }, 2000));
-    EXPECT_TRUE(spinUntil([&] { return !dialogOpen(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return chosen() == u"de"_s; }));
+    EXPECT_TRUE(spinUntil([&] { return !dialogOpen(); }));
     EXPECT_EQ(valueOf(u"languageButton"_s, "text").toString(), u"Deutsch"_s);
 
     openDialog();
@@ -68,7 +68,7 @@ TEST_F(LanguageButtonTest, ChoosingALanguageSavesItAndMatchSystemClearsIt)
     EXPECT_FALSE(checked(u"languageSystem"_s));
     EXPECT_FALSE(checked(u"language_en"_s));
     click(u"languageSystem"_s);
-    ASSERT_TRUE(spinUntil([&] { return !chosen().has_value(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return !chosen().has_value(); }));
     EXPECT_EQ(valueOf(u"languageButton"_s, "text").toString(), u"Match system"_s);
 }
 
@@ -76,7 +76,7 @@ TEST_F(LanguageButtonTest, DismissingTheListChangesNothing)
 {
     openDialog();
     sendKey(Qt::Key_Escape);
-    EXPECT_TRUE(spinUntil([&] { return !dialogOpen(); }, 2000));
+    EXPECT_TRUE(spinUntil([&] { return !dialogOpen(); }));
     EXPECT_FALSE(chosen().has_value());
     EXPECT_EQ(valueOf(u"languageButton"_s, "text").toString(), u"Match system"_s);
 }

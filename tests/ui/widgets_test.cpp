@@ -28,44 +28,53 @@ TEST_F(WidgetTest, HeldEnterActivatesAFocusedItemRepeatedlyAndOtherKeysDoNot)
     EXPECT_EQ(root->property("activations").toInt(), 7);
 }
 
+// A search field beside a QML timer of the field's delay. Started after the last key, the witness
+// runs out no earlier than the field's own debounce timer on the same animation clock, so once it
+// has fired any search still pending has been reported, however slow the machine.
+constexpr char searchWithWitness[] = R"(Item {
+    property var searches: []
+    SearchField { id: field; objectName: "search"; width: 300; delay: 220; focus: true
+                  onSearch: (text) => parent.searches = parent.searches.concat([text]) }
+    Timer { objectName: "witness"; interval: field.delay }
+})";
+
 TEST_F(WidgetTest, SearchFieldReportsOnceAfterTypingPausesAndClearsAtOnce)
 {
-    load(R"(Item {
-        property var searches: []
-        SearchField { objectName: "search"; width: 300; delay: 220; focus: true
-                      onSearch: (text) => parent.searches = parent.searches.concat([text]) }
-    })");
+    load(searchWithWitness);
     find(u"search"_s)->forceActiveFocus();
     QSignalSpy reported(find(u"search"_s), SIGNAL(search(QString)));
     for (char c : {'a', 'b', 'c'})
         QTest::keyClick(view.get(), c);
     EXPECT_TRUE(root->property("searches").toStringList().isEmpty());
-    ASSERT_TRUE(reported.wait(2000));
+    ASSERT_TRUE(reported.wait(waitCeilingMs));
     EXPECT_EQ(root->property("searches").toStringList(), QStringList{u"abc"_s});
 
     QTest::keyClick(view.get(), 'd');
+    QObject* witness = root->findChild<QObject*>(u"witness"_s);
+    ASSERT_TRUE(witness);
+    QMetaObject::invokeMethod(witness, "start");
     QQuickItem* clear = find(u"searchClear"_s);
     ASSERT_TRUE(clear && clear->isVisible());
     QMetaObject::invokeMethod(clear, "clicked");
     EXPECT_EQ(root->property("searches").toStringList(), (QStringList{u"abc"_s, QString()}));
-    // The pending search was cancelled: nothing comes within twice the delay.
-    EXPECT_FALSE(reported.wait(440));
+    // The pending search was cancelled: by the time its delay has run out nothing more came.
+    QSignalSpy ranOut(witness, SIGNAL(triggered()));
+    ASSERT_TRUE(ranOut.wait(waitCeilingMs));
     EXPECT_EQ(root->property("searches").toStringList().size(), 2);
 }
 
 TEST_F(WidgetTest, SearchFieldHiddenBeforeTheDelayReportsNothing)
 {
-    load(R"(Item {
-        property var searches: []
-        SearchField { objectName: "search"; width: 300; delay: 220
-                      onSearch: (text) => parent.searches = parent.searches.concat([text]) }
-    })");
+    load(searchWithWitness);
     find(u"search"_s)->forceActiveFocus();
-    QSignalSpy reported(find(u"search"_s), SIGNAL(search(QString)));
     QTest::keyClick(view.get(), 'a');
+    QObject* witness = root->findChild<QObject*>(u"witness"_s);
+    ASSERT_TRUE(witness);
+    QMetaObject::invokeMethod(witness, "start");
     find(u"search"_s)->setVisible(false);
-    // Nothing comes within twice the delay.
-    EXPECT_FALSE(reported.wait(440));
+    // By the time the delay has run out nothing came.
+    QSignalSpy ranOut(witness, SIGNAL(triggered()));
+    ASSERT_TRUE(ranOut.wait(waitCeilingMs));
     EXPECT_TRUE(root->property("searches").toStringList().isEmpty());
 }
 

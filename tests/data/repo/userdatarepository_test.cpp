@@ -136,7 +136,9 @@ TEST_F(UserDataRepositoryTest, rememberingAnEqualSnapshotChangesNothing)
     MediaSnapshot same = snapshot(MediaKind::movie, u"7"_s, u"Film"_s);
     same.ext = u"mkv"_s; // not one of the compared fields
     repository->remember(same);
-    // Nothing is scheduled: no write comes within the flush delay and more.
+    // Nothing is scheduled: no write comes within the flush delay and more. The wait ends on a timer
+    // of its own, which Qt fires after any flush timer due earlier, and a flush with no other write
+    // in progress writes before its timer's handler returns; a slow machine cannot hide a write.
     EXPECT_FALSE(flushed.wait(int(UserDataRepository::flushDelay.count()) * 3 / 2));
     EXPECT_EQ(changed.count(), 0);
 
@@ -154,8 +156,8 @@ TEST_F(UserDataRepositoryTest, aBurstOfTogglesNotifiesOnceAndWritesOnce)
     QSignalSpy flushed(repository.get(), &UserDataRepository::flushed);
     for (int i = 0; i < 10; ++i)
         repository->toggleFavourite(MediaKind::live, QString::number(i % 3));
-    ASSERT_TRUE(flushed.wait(5000));
-    // No second write follows within the flush delay and more.
+    ASSERT_TRUE(flushed.wait(waitCeilingMs));
+    // No second write follows within the flush delay and more (a timer-ordered wait, as above).
     EXPECT_FALSE(flushed.wait(int(UserDataRepository::flushDelay.count()) * 3 / 2));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(flushed.count(), 1);
@@ -219,7 +221,7 @@ TEST_F(UserDataRepositoryTest, disposeWritesTheLastStateAndGoesQuiet)
     repository->dispose();
     // The last write is under way; the object may go before it ends.
     repository.reset();
-    ASSERT_TRUE(spinUntil([&] { return loaded()->isFavourite(MediaKind::series, u"9"_s); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return loaded()->isFavourite(MediaKind::series, u"9"_s); }));
     EXPECT_EQ(changed.count(), 0);
 }
 
