@@ -1,7 +1,6 @@
 #include "entries/fuzzentries.h"
 #include "core/log.h"
 
-#include <QCoreApplication>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +12,9 @@ const FuzzEntries::Target* target = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    // Coroutines and the listing reader's pool thread need an application and its event loop.
-    static QCoreApplication app(*argc, *argv);
+    // Every entry calls its reader directly: no application, event loop or thread is needed.
+    (void)argc;
+    (void)argv;
     std::setlocale(LC_NUMERIC, "C");
     log().setEcho(false);
     target = FuzzEntries::find(ONDRIL_FUZZ_TARGET);

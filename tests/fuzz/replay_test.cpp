@@ -1,10 +1,12 @@
 #include "core/gzip.h"
+#include "core/json/streamjsonobjects.h"
 #include "entries/fuzzentries.h"
 #include "support/realdata/realdata.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -140,3 +142,62 @@ TEST_P(FuzzReplay, RealDataSlice)
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::ValuesIn(targetNames()),
                          [](const auto& info) { return std::string(info.param); });
+
+// The json_stream target reads a listing directly (readJsonObjects); the program reads it through
+// streamJsonObjects, which inflates on a pool thread. What the fuzzer learns holds only if both give
+// the same objects and the same outcome.
+TEST(FuzzStandIn, ListingReadDirectlyAsThroughThePoolThread)
+{
+    struct Row
+    {
+        QString name;
+        QByteArray text;
+        bool cutGzip = false;
+    };
+    QList<Row> rows = {
+        {u"an array"_s, R"( [{"a":1}, 2, "x]", {"b":[{"c":"}"}]}, [3] ] )"},
+        {u"an object keyed by ids"_s, R"({"1":{"a":1},"2":{"b":2},"3":4})"},
+        {u"no bracket"_s, "42"},
+        {u"an unfinished element"_s, R"([{"a":1},{"b")"},
+        {u"malformed UTF-8"_s, "[{\"a\":1},{\"b\":\"\xC3(\"}]"},
+        {u"ending inside a character"_s, "[{}]\xE2\x82"},
+        {u"cut gzip data"_s, R"([{"a":1},{"b":2}])", true},
+    };
+    for (const Input& answer : realDataSlice("json_stream").mid(0, 4))
+        rows.append({answer.name, answer.bytes});
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"listing.json.gz"_s);
+    for (const Row& row : rows) {
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const QByteArray packed = Gzip::compress(row.text);
+            file.write(row.cutGzip ? packed.chopped(6) : packed);
+        }
+        // Pieces of a few bytes cut characters and elements apart; a real answer takes longer ones.
+        const qsizetype small = row.text.size() <= 4096 ? 3 : 4096;
+        for (const qsizetype chunkBytes : {small, streamChunkBytes}) {
+            std::vector<std::string> threaded, direct;
+            const Result<void> viaPool = QCoro::waitFor(streamJsonObjects(
+                path,
+                [&](simdjson::dom::object object) {
+                    threaded.push_back(simdjson::minify(object));
+                    return true;
+                },
+                chunkBytes));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const Result<void> read = readJsonObjects(
+                file,
+                [&](simdjson::dom::object object) {
+                    direct.push_back(simdjson::minify(object));
+                    return true;
+                },
+                chunkBytes);
+            const std::string what = row.name.toStdString() + ", chunks of " + std::to_string(chunkBytes);
+            EXPECT_EQ(direct, threaded) << what;
+            EXPECT_EQ(read.toString(), viaPool.toString()) << what;
+        }
+    }
+}

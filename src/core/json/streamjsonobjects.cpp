@@ -52,16 +52,24 @@ private:
     std::string m_padded;
 };
 
-// The file and its decompression, used by one thread at a time: a pool thread inflates the next chunk
-// while the event loop splits and decodes the current one. Inflating and checking the text is about a
-// fifth of the work, and on two cores it no longer adds to the time a listing takes.
-struct InflatingFile
+// The gzip stream and its decompression, used by one thread at a time: a pool thread inflates the
+// next chunk while the event loop splits and decodes the current one. Inflating and checking the text
+// is about a fifth of the work, and on two cores it no longer adds to the time a listing takes.
+struct InflatingSource
 {
-    explicit InflatingFile(const QString& path) : file(path), reader(&file) {}
+    explicit InflatingSource(QIODevice* device) : device(device), reader(device) {}
 
-    QFile file;
+    QIODevice* device;
     GzipReader reader;
     Utf8StreamValidator utf8;
+};
+
+struct InflatingFile
+{
+    explicit InflatingFile(const QString& path) : file(path), source(&file) {}
+
+    QFile file;
+    InflatingSource source;
 };
 
 struct InflatedChunk
@@ -73,23 +81,80 @@ struct InflatedChunk
     qint64 fileBytesRead = 0;
 };
 
-// The worker holds the source too: it outlives a reader that stops early.
-QFuture<InflatedChunk> inflateNext(std::shared_ptr<InflatingFile> source, qsizetype chunkBytes)
+InflatedChunk inflate(InflatingSource& source, qsizetype chunkBytes)
+{
+    InflatedChunk chunk;
+    chunk.bytes = source.reader.next(chunkBytes);
+    if (chunk.bytes && !chunk.bytes->isEmpty())
+        chunk.validUtf8 =
+            source.utf8.add(std::string_view(chunk.bytes->constData(), size_t(chunk.bytes->size())));
+    chunk.fileBytesRead = source.device->pos();
+    return chunk;
+}
+
+// The worker holds the file too: it outlives a reader that stops early.
+QFuture<InflatedChunk> inflateNext(std::shared_ptr<InflatingFile> file, qsizetype chunkBytes)
 {
     auto promise = std::make_shared<QPromise<InflatedChunk>>();
     QFuture<InflatedChunk> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([source, promise, chunkBytes] {
-        InflatedChunk chunk;
-        chunk.bytes = source->reader.next(chunkBytes);
-        if (chunk.bytes && !chunk.bytes->isEmpty())
-            chunk.validUtf8 = source->utf8.add(std::string_view(chunk.bytes->constData(), size_t(chunk.bytes->size())));
-        chunk.fileBytesRead = source->file.pos();
-        promise->addResult(std::move(chunk));
+    QThreadPool::globalInstance()->start([file, promise, chunkBytes] {
+        promise->addResult(inflate(file->source, chunkBytes));
         promise->finish();
     });
     return future;
 }
+
+// Splits and decodes the inflated text, a chunk at a time, on the reading side. It looks at the source
+// only when no inflating is under way.
+class ListingReader
+{
+public:
+    ListingReader(const InflatingSource& source, QString name,
+                  std::function<bool(simdjson::dom::object)>& consumer)
+        : m_source(source), m_name(std::move(name)), m_consumer(consumer)
+    {
+    }
+
+    // How the reading ends when this chunk is a failure or the end of the text; nullopt to go on.
+    std::optional<Result<void>> ending(const InflatedChunk& chunk) const
+    {
+        if (!chunk.bytes) {
+            const auto* file = qobject_cast<const QFileDevice*>(m_source.device);
+            if (file && file->error() != QFileDevice::NoError)
+                return Err{Failures::storage(u"Could not read "_s + m_name + u": "_s + file->errorString())};
+            return Err{Failures::badResponse(m_source.reader.errorString())};
+        }
+        if (!chunk.bytes->isEmpty()) {
+            if (!chunk.validUtf8)
+                return Err{Failures::badResponse(u"The listing is not valid UTF-8"_s)};
+            return std::nullopt;
+        }
+        if (!m_source.utf8.finish())
+            return Err{
+                Failures::badResponse(u"The listing is not valid UTF-8: it ends inside a character"_s)};
+        if (!m_splitter.started())
+            return Err{Failures::badResponse(StreamJson::formatErrorText())};
+        return Ok();
+    }
+
+    // Hands out the objects this chunk completes; false once the consumer has stopped.
+    bool split(const InflatedChunk& chunk)
+    {
+        return m_splitter.addChunk(std::string_view(chunk.bytes->constData(), size_t(chunk.bytes->size())),
+                                   [this](std::string_view text) {
+                                       const auto object = m_decoder.decode(text);
+                                       return !object || m_consumer(*object);
+                                   });
+    }
+
+private:
+    const InflatingSource& m_source;
+    QString m_name;
+    std::function<bool(simdjson::dom::object)>& m_consumer;
+    JsonElementSplitter m_splitter;
+    ElementDecoder m_decoder;
+};
 
 // Work between two turns of the event loop.
 constexpr qint64 yieldEveryMs = 20;
@@ -100,19 +165,14 @@ QCoro::Task<Result<void>> streamJsonObjects(QString gzipFilePath,
                                             std::function<bool(simdjson::dom::object)> consumer,
                                             qsizetype chunkBytes, StreamProgress progress)
 {
-    const auto source = std::make_shared<InflatingFile>(gzipFilePath);
-    if (!source->file.open(QIODevice::ReadOnly))
-        co_return Err{Failures::storage(u"Could not open "_s + gzipFilePath + u": "_s + source->file.errorString())};
-    const qint64 fileBytes = source->file.size();
+    const auto file = std::make_shared<InflatingFile>(gzipFilePath);
+    if (!file->file.open(QIODevice::ReadOnly))
+        co_return Err{
+            Failures::storage(u"Could not open "_s + gzipFilePath + u": "_s + file->file.errorString())};
+    const qint64 fileBytes = file->file.size();
 
-    JsonElementSplitter splitter;
-    ElementDecoder decoder;
-    const auto onElement = [&](std::string_view text) {
-        const auto object = decoder.decode(text);
-        return !object || consumer(*object);
-    };
-
-    QFuture<InflatedChunk> pending = inflateNext(source, chunkBytes);
+    ListingReader reader(file->source, gzipFilePath, consumer);
+    QFuture<InflatedChunk> pending = inflateNext(file, chunkBytes);
     // Each turn of the loop can cost a frame's wait; turning it for every chunk made a listing take
     // ten times as long while the window drew. A few turns a frame keep it drawing and answering.
     QElapsedTimer sinceYield;
@@ -120,18 +180,10 @@ QCoro::Task<Result<void>> streamJsonObjects(QString gzipFilePath,
     for (;;) {
         const InflatedChunk chunk = co_await pending;
         // The worker is done with the source until the next chunk is asked for.
-        if (!chunk.bytes) {
-            if (source->file.error() != QFileDevice::NoError)
-                co_return Err{
-                    Failures::storage(u"Could not read "_s + gzipFilePath + u": "_s + source->file.errorString())};
-            co_return Err{Failures::badResponse(source->reader.errorString())};
-        }
-        if (chunk.bytes->isEmpty())
-            break;
-        if (!chunk.validUtf8)
-            co_return Err{Failures::badResponse(u"The listing is not valid UTF-8"_s)};
-        pending = inflateNext(source, chunkBytes);
-        if (!splitter.addChunk(std::string_view(chunk.bytes->constData(), size_t(chunk.bytes->size())), onElement))
+        if (auto end = reader.ending(chunk))
+            co_return std::move(*end);
+        pending = inflateNext(file, chunkBytes);
+        if (!reader.split(chunk))
             co_return Ok();
         if (progress)
             progress(chunk.fileBytesRead, fileBytes);
@@ -140,9 +192,19 @@ QCoro::Task<Result<void>> streamJsonObjects(QString gzipFilePath,
             sinceYield.restart();
         }
     }
-    if (!source->utf8.finish())
-        co_return Err{Failures::badResponse(u"The listing is not valid UTF-8: it ends inside a character"_s)};
-    if (!splitter.started())
-        co_return Err{Failures::badResponse(StreamJson::formatErrorText())};
-    co_return Ok();
+}
+
+Result<void> readJsonObjects(QIODevice& gzipped, std::function<bool(simdjson::dom::object)> consumer,
+                             qsizetype chunkBytes)
+{
+    InflatingSource source(&gzipped);
+    const auto* file = qobject_cast<const QFileDevice*>(&gzipped);
+    ListingReader reader(source, file ? file->fileName() : u"the listing"_s, consumer);
+    for (;;) {
+        const InflatedChunk chunk = inflate(source, chunkBytes);
+        if (auto end = reader.ending(chunk))
+            return std::move(*end);
+        if (!reader.split(chunk))
+            return Ok();
+    }
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <simdjson.h>
 
+class QIODevice;
+
 // Reads a gzip file of one large JSON document (a listing: an array of entries or an object keyed by
 // ids) lazily, chunk by chunk, and hands each top-level element that decodes to an object to
 // `consumer`. The object lives only during the call. The consumer answers false to stop reading at
@@ -22,6 +24,12 @@ inline constexpr qsizetype streamChunkBytes = 128 * 1024;
 QCoro::Task<Result<void>> streamJsonObjects(QString gzipFilePath,
                                             std::function<bool(simdjson::dom::object)> consumer,
                                             qsizetype chunkBytes = streamChunkBytes, StreamProgress progress = {});
+
+// The same reading from an open device of gzip data, all on the calling thread: no pool thread and no
+// event loop, for callers that want the objects at once and can wait (the fuzzer drives it per input).
+// A device that cannot be read fails as damaged data unless it is a file.
+Result<void> readJsonObjects(QIODevice& gzipped, std::function<bool(simdjson::dom::object)> consumer,
+                             qsizetype chunkBytes = streamChunkBytes);
 
 namespace StreamJson {
 

@@ -76,7 +76,17 @@ std::string_view trimmed(std::string_view s)
 
 QString toQString(std::string_view utf8)
 {
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    // QString::fromUtf8 skips a byte order mark at the start, but inside a document U+FEFF is a
+    // character: a name of nothing else read back empty.
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    size_t marks = 0;
+    while (utf8.substr(marks * bom.size()).starts_with(bom))
+        ++marks;
+    const std::string_view rest = utf8.substr(marks * bom.size());
+    QString text = QString::fromUtf8(rest.data(), qsizetype(rest.size()));
+    if (marks > 0)
+        text.prepend(QString(qsizetype(marks), QChar(0xFEFF)));
+    return text;
 }
 
 std::optional<qint64> integerLiteral(std::string_view text)

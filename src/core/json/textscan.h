@@ -11,6 +11,7 @@ namespace TextScan {
 
 // Drops white space (as QChar::isSpace sees it, so also no-break and other Unicode spaces) at both ends.
 std::string_view trimmed(std::string_view utf8);
+// Every character, a byte order mark at the start too (it stays U+FEFF).
 QString toQString(std::string_view utf8);
 
 // Optional sign, then decimal digits or "0x" and hexadecimal digits; absent when it does not fit 64 bits.

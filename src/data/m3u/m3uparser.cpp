@@ -107,7 +107,9 @@ Bytes cleanLine(Bytes line)
 // Views into the playlist bytes: only what becomes a channel is decoded out of them.
 std::optional<Bytes> nonEmpty(Bytes value)
 {
-    value = trimmed(value);
+    // Leading byte-order marks go as they do at a line's start: decoding drops one, and a value of
+    // nothing else would be there yet empty (and gone once the channel is cached).
+    value = cleanLine(value);
     if (value.isEmpty())
         return std::nullopt;
     return value;

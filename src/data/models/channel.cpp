@@ -1,5 +1,6 @@
 #include "data/models/channel.h"
 
+#include "core/json/textscan.h"
 #include "data/models/catalogfields.h"
 #include "data/models/cleanurl.h"
 
@@ -30,8 +31,7 @@ std::optional<Channel> Channel::fromJson(const Json& json)
             const std::string_view name = field.key;
             const std::string_view value = std::string_view(field.value);
             if (!name.empty())
-                channel.headers.insert(QString::fromUtf8(name.data(), qsizetype(name.size())),
-                                       QString::fromUtf8(value.data(), qsizetype(value.size())));
+                channel.headers.insert(TextScan::toQString(name), TextScan::toQString(value));
         }
     }
     if (auto form = json.str("catchup"))

@@ -1,5 +1,6 @@
 #include "data/models/programme.h"
 
+#include "core/json/textscan.h"
 #include "data/models/catalogfields.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ std::optional<QString> exactText(const Json& json, std::string_view key)
     if (auto value = json[key]; value && value->is_string()) {
         const std::string_view utf8 = value->get_string().value_unsafe();
         if (!utf8.empty())
-            return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+            return TextScan::toQString(utf8);
     }
     return json.str(key);
 }

@@ -51,11 +51,11 @@ qsizetype find(Bytes text, Bytes needle, qsizetype from)
     return hit ? static_cast<const char*>(hit) - text.data() : -1;
 }
 
-// The ">" that ends the tag opened at `at`, skipping quoted attribute values; -1 when not in `text`.
-qsizetype tagEnd(Bytes text, qsizetype at)
+// The ">" that ends a tag, looked for from `next` on, skipping quoted attribute values; -1 when it
+// is not in `text` yet, with `next` and `quote` where to go on.
+qsizetype tagEnd(Bytes text, qsizetype& next, char& quote)
 {
-    char quote = 0;
-    for (qsizetype i = at + 1; i < text.size(); ++i) {
+    for (qsizetype i = next; i < text.size(); ++i) {
         const char c = text[i];
         if (quote) {
             if (c == quote)
@@ -63,20 +63,20 @@ qsizetype tagEnd(Bytes text, qsizetype at)
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == '>') {
+            next = i;
             return i;
         } else if (c == '<') {
             return -2;
         }
     }
+    next = text.size();
     return -1;
 }
 
 // The end of a declaration such as DOCTYPE, which may hold an internal subset in brackets.
-qsizetype declarationEnd(Bytes text, qsizetype at)
+qsizetype declarationEnd(Bytes text, qsizetype& next, char& quote, int& brackets)
 {
-    char quote = 0;
-    int brackets = 0;
-    for (qsizetype i = at + 2; i < text.size(); ++i) {
+    for (qsizetype i = next; i < text.size(); ++i) {
         const char c = text[i];
         if (quote) {
             if (c == quote)
@@ -88,10 +88,21 @@ qsizetype declarationEnd(Bytes text, qsizetype at)
         } else if (c == ']') {
             --brackets;
         } else if (c == '>' && brackets <= 0) {
+            next = i;
             return i;
         }
     }
+    next = text.size();
     return -1;
+}
+
+// `needle` in `text` from `next` on; -1 when it is not there yet, with `next` moved on past what was read.
+qsizetype findEnd(Bytes text, Bytes needle, qsizetype& next)
+{
+    const qsizetype hit = find(text, needle, next);
+    if (hit < 0)
+        next = std::max(next, text.size() - needle.size() + 1);
+    return hit;
 }
 
 Bytes nameAt(Bytes tag)
@@ -379,6 +390,8 @@ void XmltvReader::process(bool atEnd)
     if (m_pos > 0 && (m_pos >= qsizetype(m_buffer.size()) || m_pos * 2 >= qsizetype(m_buffer.size()))) {
         m_buffer.erase(0, size_t(m_pos));
         m_searchFrom = std::max<qsizetype>(0, m_searchFrom - m_pos);
+        m_scan = m_scan.at == m_pos ? MarkupScan{0, m_scan.next - m_pos, m_scan.quote, m_scan.brackets}
+                                    : MarkupScan{};
         m_pos = 0;
     }
 }
@@ -390,8 +403,12 @@ XmltvReader::Step XmltvReader::atMarkup(qsizetype at, bool atEnd)
     if (rest.size() < 2)
         return Step::needMore;
     const char kind = rest[1];
+    if (m_scan.at != at) {
+        m_scan = MarkupScan{at};
+        m_scan.next = at + (kind == '?' ? 2 : 1);
+    }
     if (kind == '?') {
-        const qsizetype end = find(all, "?>", at + 2);
+        const qsizetype end = findEnd(all, "?>", m_scan.next);
         if (end < 0)
             return Step::needMore;
         if (!m_rootSeen && startsWith(rest, "<?xml"))
@@ -404,19 +421,22 @@ XmltvReader::Step XmltvReader::atMarkup(qsizetype at, bool atEnd)
             return Step::needMore;
         qsizetype end = -1;
         if (startsWith(rest, "<!--")) {
-            end = find(all, "-->", at + 4);
+            m_scan.next = std::max(m_scan.next, at + 4);
+            end = findEnd(all, "-->", m_scan.next);
             if (end >= 0)
                 end += 3;
         } else if (startsWith(rest, "<![CDATA[")) {
             if (!m_rootSeen)
                 return fail(u"This is not an XMLTV guide."_s), Step::failed;
-            end = find(all, "]]>", at + 9);
+            m_scan.next = std::max(m_scan.next, at + 9);
+            end = findEnd(all, "]]>", m_scan.next);
             if (end >= 0)
                 end += 3;
         } else {
             if (m_rootSeen)
                 return fail(u"The guide has a declaration inside its content."_s), Step::failed;
-            end = declarationEnd(all, at);
+            m_scan.next = std::max(m_scan.next, at + 2);
+            end = declarationEnd(all, m_scan.next, m_scan.quote, m_scan.brackets);
             if (end >= 0)
                 end += 1;
         }
@@ -425,7 +445,7 @@ XmltvReader::Step XmltvReader::atMarkup(qsizetype at, bool atEnd)
         m_pos = end;
         return Step::done;
     }
-    const qsizetype end = tagEnd(all, at);
+    const qsizetype end = tagEnd(all, m_scan.next, m_scan.quote);
     if (end == -2)
         return fail(u"The guide has a malformed tag."_s), Step::failed;
     if (end < 0)
@@ -619,7 +639,9 @@ XmltvReader::Content XmltvReader::element(QByteArrayView name, QByteArrayView at
             i = end + 2;
             continue;
         }
-        const qsizetype end = tagEnd(content, at);
+        qsizetype next = at + 1;
+        char quote = 0;
+        const qsizetype end = tagEnd(content, next, quote);
         if (end < 0 || rest.size() < 2)
             return fail(u"The guide has a malformed tag."_s), Content::malformed;
         if (rest[1] == '/') {

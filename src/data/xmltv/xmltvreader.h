@@ -42,6 +42,16 @@ private:
     enum class Step { done, needMore, failed };
     enum class Content { ok, incomplete, malformed };
 
+    // How far the markup starting at `at` has been scanned for its end, so one that arrives in many
+    // small pieces is read once, not once a piece.
+    struct MarkupScan
+    {
+        qsizetype at = -1;
+        qsizetype next = 0;
+        char quote = 0;
+        int brackets = 0;
+    };
+
     void process(bool atEnd);
     Step atMarkup(qsizetype at, bool atEnd);
     Step startTag(qsizetype at, qsizetype tagEnd);
@@ -55,6 +65,7 @@ private:
     qsizetype m_pos = 0;
     // Where to go on looking for the end tag of the element starting at m_pos.
     qsizetype m_searchFrom = 0;
+    MarkupScan m_scan;
     std::vector<std::string> m_open;
     bool m_rootSeen = false;
     bool m_rootClosed = false;

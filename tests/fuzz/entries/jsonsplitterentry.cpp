@@ -21,8 +21,9 @@ void jsonSplitter(Bytes input)
         std::vector<std::string> got;
         std::size_t at = 0;
         // One whole chunk first, then cuts of up to 16, then of up to 200 bytes.
-        const std::size_t maxChunk = round == 0 ? text.size() + 1 : round == 1 ? 16 : 200;
-        for (std::size_t size : chunks.sizes(text.size(), maxChunk)) {
+        const std::vector<std::size_t> cuts = round == 0 ? std::vector<std::size_t>{text.size()}
+                                                         : chunks.sizes(text.size(), round == 1 ? 16 : 200);
+        for (std::size_t size : cuts) {
             for (auto& element : splitter.addChunk(text.substr(at, size)))
                 got.push_back(std::move(element));
             at += size;

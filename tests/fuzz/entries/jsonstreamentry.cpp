@@ -1,33 +1,61 @@
-#include "core/gzip.h"
-#include "core/json/jsondocument.h"
 #include "core/json/jsonelementsplitter.h"
 #include "core/json/streamjsonobjects.h"
 #include "fuzzchunks.h"
 #include "fuzzentries.h"
 
-#include <QCoroTask>
-#include <QFile>
-#include <QTemporaryDir>
+#include <QBuffer>
+#include <algorithm>
+#include <zlib.h>
 
 namespace FuzzEntries {
 
+namespace {
+
+// The text as one gzip member of stored deflate blocks: the reader inflates it as it does any cached
+// listing, and no compressor (a quarter of a megabyte of state) is set up for every input.
+QByteArray storedGzip(std::string_view text)
+{
+    QByteArray out("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10);
+    const auto appendLittleEndian = [&out](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xff);
+    };
+    std::size_t at = 0;
+    do {
+        const auto length = std::uint32_t(std::min<std::size_t>(text.size() - at, 0xffff));
+        out += char(at + length == text.size() ? 1 : 0);
+        appendLittleEndian(length, 2);
+        appendLittleEndian(~length, 2);
+        out.append(text.data() + at, qsizetype(length));
+        at += length;
+    } while (at < text.size());
+    appendLittleEndian(std::uint32_t(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(text.data()),
+                                           uInt(text.size()))),
+                       4);
+    appendLittleEndian(std::uint32_t(text.size()), 4);
+    return out;
+}
+
+} // namespace
+
 void jsonStream(Bytes input)
 {
-    static QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("listing.jsonz"));
     const std::string_view text(reinterpret_cast<const char*>(input.data()), input.size());
-    {
-        QFile file(path);
-        FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the listing file opens");
-        file.write(Gzip::compress(QByteArrayView(text.data(), qsizetype(text.size()))));
-    }
+    // The cached listing's reading without its pool thread, whose hand-off per chunk would cost more
+    // than the reading of an input this size.
+    QByteArray packed = storedGzip(text);
+    QBuffer listing(&packed);
+    listing.open(QIODevice::ReadOnly);
 
     // What the stream must deliver: the elements that decode to objects, as the whole text splits.
+    // One parser for every input: its buffers are made once.
+    static simdjson::dom::parser parser;
     JsonElementSplitter splitter;
     std::vector<std::string> expected;
     for (const std::string& element : splitter.addChunk(text)) {
-        if (const auto document = JsonDocument::parse(element); document && document->root().is_object())
-            expected.push_back(simdjson::minify(document->root()));
+        simdjson::dom::object object;
+        if (parser.parse(element).get_object().get(object) == simdjson::SUCCESS)
+            expected.push_back(simdjson::minify(object));
     }
     const bool validUtf8 = simdjson::validate_utf8(text.data(), text.size());
 
@@ -36,13 +64,13 @@ void jsonStream(Bytes input)
     const qsizetype chunkBytes = qsizetype(1 + chunks.next() % ((chunks.next() & 1) ? 64 : 8192));
     const std::size_t stopAfter = expected.empty() ? 0 : chunks.next() % (expected.size() * 2);
     std::vector<std::string> got;
-    const Result<void> result = QCoro::waitFor(streamJsonObjects(
-        path,
+    const Result<void> result = readJsonObjects(
+        listing,
         [&](simdjson::dom::object object) {
             got.push_back(simdjson::minify(object));
             return got.size() <= stopAfter;
         },
-        chunkBytes));
+        chunkBytes);
 
     if (!validUtf8) {
         FUZZ_CHECK(got.size() <= expected.size(), "malformed text delivers no extra object");
