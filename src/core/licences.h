@@ -27,5 +27,6 @@ private:
     QList<Source> m_sources;
 };
 
-// Adds the entries of the native media libraries: libmpv first, FFmpeg second.
+// Adds the program's own licence, then those of the native media libraries it links as the system
+// provides them: libmpv, then FFmpeg.
 void registerNativeLicenses();

@@ -87,18 +87,27 @@ TEST(Fullscreen, AsksTheWindowOnlyWhenTheValueChanges)
     EXPECT_FALSE(fullscreen.isOn());
 }
 
-TEST(Licences, LibmpvFirstThenFFmpeg)
+TEST(Licences, ProgramThenLibmpvThenFFmpegAsDebianBuildsThem)
 {
     LicenceRegistry::instance().clearForTests();
     registerNativeLicenses();
     const auto entries = LicenceRegistry::instance().entries();
-    ASSERT_EQ(entries.size(), 2);
-    EXPECT_EQ(entries[0].packageLabel, u"libmpv (mpv)"_s);
-    EXPECT_TRUE(entries[0].text.contains(u"-Dgpl=false"_s));
-    EXPECT_TRUE(entries[0].text.contains(u"2.1 or later"_s));
-    EXPECT_EQ(entries[1].packageLabel, u"FFmpeg"_s);
-    EXPECT_TRUE(entries[1].text.contains(u"--disable-gpl --disable-nonfree --enable-version3"_s));
-    EXPECT_TRUE(entries[1].text.contains(u"libx264"_s));
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0].packageLabel, u"Talvero Ondril"_s);
+    EXPECT_TRUE(entries[0].text.contains(
+        u"either version 3 of the License, or (at your option) any later version"_s));
+    EXPECT_EQ(entries[1].packageLabel, u"libmpv (mpv)"_s);
+    EXPECT_TRUE(entries[1].text.contains(u"libmpv2"_s));
+    EXPECT_EQ(entries[2].packageLabel, u"FFmpeg"_s);
+    EXPECT_TRUE(entries[2].text.contains(u"--enable-gpl"_s));
+    // The package links Debian's GPL builds: no entry may claim an LGPL-only build or another platform's
+    // files.
+    for (const LicenceEntry& entry : entries) {
+        for (const QString& claim :
+             {u"-Dgpl=false"_s, u"--disable-gpl"_s, u"LGPL build"_s, u".dll"_s, u"Android"_s})
+            EXPECT_FALSE(entry.text.contains(claim))
+                << entry.packageLabel.toStdString() << " says " << claim.toStdString();
+    }
 }
 
 TEST(BuildErrorBox, StandsInForAPartThatFailsToBuild)
