@@ -456,7 +456,7 @@ class Run:
         path = os.path.join(self.shots, f"e2e-{self.shot_no:02d}-{name}.png")
         target = str(self.window) if self.window else "root"
         subprocess.run(["import", "-window", target, path], env=self.xenv(), check=True,
-                       capture_output=True)
+                       capture_output=True, timeout=30)
         return path
 
     # ---- helpers ---------------------------------------------------------------------------
@@ -741,6 +741,9 @@ def scenario(run):
 
 
 def main():
+    # The parts import this file as e2e_run: let them share this copy, so a StepFailed they raise is
+    # the one caught below.
+    sys.modules.setdefault("e2e_run", sys.modules[__name__])
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--shots", required=True)

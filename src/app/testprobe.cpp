@@ -254,6 +254,16 @@ QList<QQuickItem*> pagesOf(QQuickWindow* window)
     return pages;
 }
 
+// The controls say whether they are shown through their model.
+bool controlsShown(QObject* controls)
+{
+    const QVariant own = controls->property("shown");
+    if (own.isValid())
+        return own.toBool();
+    QObject* model = objectProperty(controls, "model");
+    return model && model->property("shown").toBool();
+}
+
 QJsonValue playerOf(QQuickItem* page)
 {
     if (!page)
@@ -267,7 +277,7 @@ QJsonValue playerOf(QQuickItem* page)
     QJsonObject player{{u"title"_s, model->property("title").toString()},
                        {u"live"_s, model->property("isLive").toBool()},
                        {u"failure"_s, model->property("showsFailure").toBool()},
-                       {u"controlsShown"_s, controls && controls->isVisible() && controls->property("shown").toBool()}};
+                       {u"controlsShown"_s, controls && controls->isVisible() && controlsShown(controls)}};
     if (controller) {
         player.insert(u"phase"_s, enumKey(controller, "phase"));
         player.insert(u"position"_s, controller->property("position").toLongLong());
