@@ -7,97 +7,161 @@ import gzip
 import json
 import os
 import subprocess
-import time
 import urllib.request
 
-from e2e_dashboard import seek_past_first_minute
-from e2e_live import wait_video
-from e2e_shell import click, resize, shot
+from e2e_dashboard import past_first_minute, seek_past_first_minute, wait_pictures, wait_playing
+from e2e_settings import list_count, texts
+from e2e_shell import shot
 
 # Films long enough to be resumed: a point counts past the first minute and under 95 %.
 FILM_SECONDS = 150
 
 
 def detail(run):
-    from e2e_run import StepFailed, expect
+    from e2e_run import expect, expect_focus
 
     run.begin("the panel again with films of two and a half minutes")
     restart_panel_with_long_films(run)
     folders = run.folders("xtream")
     run.set_faults([])
     run.launch(folders, "detail")
-    run.wait_log(r"session: phase Ready", what="the session never became ready")
-    resize(run, 1400, 900)
+    run.wait_state(lambda s: s["session"] == "Ready", "the session never became ready", 60)
+    run.resize(1400, 900)
+    # The shell takes Ctrl+F once it shows its sections.
+    run.wait_item("searchLauncher", "Home never showed its search launcher")
 
     run.begin("search: Ctrl+F, a query matching channels, films and series")
     word = word_in_all_kinds(run)
     expect(word is not None, "no word of the demo panel's names is in a channel, a film and a series")
     run.keys("ctrl+f")
-    time.sleep(0.5)
-    run.xdotool("type", "--delay", "40", word)
+    run.wait_page("SearchScreen")
+    expect_focus(run, "searchField", "the search page as it opens")
+    run.type_text(word)
     run.wait_for(lambda: listing_requests(run) >= 3, 30, "the search loaded no listings")
-    time.sleep(1.0)
-    run.settle()
     counts = api_search(run, word)
     expect(all(counts), f"the query {word!r} does not match all three kinds: {counts}")
+    wait_results(run, word, counts)
+    expect_section(run, 0, counts[0])
     # Down into the results and on to the last series: the list scrolls so that the end of the
     # channels, the films and the series show together.
     run.keys(*(["Down"] * (1 + sum(counts) + 2)))
-    time.sleep(0.5)
-    run.settle()
+    last = f"searchMatch_2_{counts[2] - 1}"
+    expect_focus(run, last, "Down to the end of the results")
+    expect_section(run, 1, counts[1])
+    expect_section(run, 2, counts[2])
+    run.wait_item(last)
+    wait_pictures(run)
     shot(run, "search")
-    click(run, 400, 32)
+    run.tap("searchField")
+    expect_focus(run, "searchField", "a tap on the search box")
 
     run.begin("a film from the search: its page, played a while, then Resume from")
     film = api(run, "get_vod_streams")[0]
     typed = retype(run, film["name"])
     # Down from the box reaches the first section's header, then its first row.
     expect_only_films(run, typed)
-    run.keys("Down", "Down", "Return")
+    run.keys("Down", "Down")
+    expect_focus(run, "searchMatch_1_0", "Down twice from the box")
+    run.keys("Return")
+    run.wait_page("MovieDetailScreen")
     run.wait_for(lambda: any(r.get("action") == "get_vod_info" for r in run.requests()), 10,
                  "opening the film fetched no details")
-    time.sleep(1.0)
-    run.settle()
-    before = len(run.requests())
+    wait_details(run, film["name"])
     # The play button has the keyboard when the page opens.
+    expect_focus(run, "playButton", "the film's page as it opens")
+    before = len(run.requests())
     run.keys("space")
+    run.wait_page("PlayerScreen")
     run.wait_for(lambda: any(r.get("path", "").startswith("/movie/") for r in run.requests()[before:]), 20,
                  "Play opened no film stream")
-    # The panel makes the long film on its first request.
-    wait_video(run, "the film", timeout=40)
+    # The panel makes the long film on its first request; on a loaded machine the player may stall
+    # and reconnect meanwhile.
+    playing = wait_playing(run, "the film", timeout=90)
+    expect(abs(playing["duration"] - FILM_SECONDS * 1000) <= 2000,
+           f"the film lasts {playing['duration']} ms, the panel makes {FILM_SECONDS} s")
     key = "movie:" + str(film["stream_id"])
-    # Half way: past the first minute, well before the end (arrow keys sent in a burst get lost on
-    # a busy machine).
-    seek_past_first_minute(run, 0.5, lambda: (resume_point(folders, key) or {}).get("position_ms", 0))
+    # Half way: past the first minute, well before the end.
+    seek_past_first_minute(run, 0.5)
     run.keys("Escape")
+    run.wait_page("MovieDetailScreen")
     # The point saved on leaving is written a moment after the page shows again.
-    run.wait_for(lambda: (resume_point(folders, key) or {}).get("position_ms", 0) > 60000, 10,
-                 "leaving the film kept no resume point past the first minute")
-    time.sleep(1.0)
-    run.settle()
+    point = run.wait_for(lambda: past_first_minute(resume_point(folders, key)), 10,
+                         "leaving the film kept no resume point past the first minute")
+    # The page offers to go on from there, to the second.
+    wanted = texts("en")["vod.resumeFrom"].replace("{time}", stamp(point["position_ms"]))
+    run.wait_state(lambda s: run.item("resumeButton").get("text") == wanted,
+                   f"the film's page does not offer {wanted!r}")
+    run.wait_item("startOverButton", "the film's page offers no Start over beside Resume")
+    run.wait_item("posterProgress", "the film's poster shows no progress")
+    wait_pictures(run)
     shot(run, "movie-detail")
 
     run.begin("a series with several seasons: its page with season chips")
     run.keys("Escape")
-    run.settle()
+    run.wait_page("SearchScreen")
     # Back on the search page the keyboard is on the results; the box is at the top.
-    click(run, 400, 32)
+    run.tap("searchField")
+    expect_focus(run, "searchField", "a tap on the search box")
     series = series_with_seasons(run)
     expect(series is not None, "the demo panel lists no series with two seasons or more")
     typed = retype(run, series["name"])
     rows = api_search(run, typed)
     # The series section comes after the channel and film sections that match too.
     downs = 1 + (rows[0] + 1 if rows[0] else 0) + (rows[1] + 1 if rows[1] else 0) + 1
-    run.keys(*(["Down"] * downs), "Return")
+    run.keys(*(["Down"] * downs))
+    expect_focus(run, "searchMatch_2_0", "Down to the first series")
+    run.keys("Return")
+    run.wait_page("SeriesDetailScreen")
     run.wait_for(lambda: any(r.get("action") == "get_series_info" for r in run.requests()), 10,
                  "opening the series fetched no details")
-    time.sleep(1.5)
-    run.settle()
+    wait_details(run, series["name"])
+    seasons = list_count(run.wait_state(lambda s: (list_count(s, "seasonChips") or 0) >= 2,
+                                        "the series' page shows fewer than two season chips"), "seasonChips")
+    run.wait_item("episode_0", "the series' page lists no episodes")
+    wait_pictures(run)
     shot(run, "series-detail")
-    resize(run, 600, 800)
-    time.sleep(0.5)
+    expect(run.item("detailPoster")["width"] == 200, "the wide series page does not show the large poster")
+    run.resize(600, 800)
+    # A narrow window stacks a smaller poster over the facts.
+    poster, title = run.item("detailPoster"), run.item("detailTitle")
+    expect(poster["width"] == 140 and title["y"] >= poster["y"] + poster["height"],
+           f"the narrow series page does not stack the small poster over the title: {poster} {title}")
+    expect(list_count(run.state(), "seasonChips") == seasons, "the narrow series page lost season chips")
+    wait_pictures(run)
     shot(run, "series-detail-compact")
     run.close_app()
+
+
+def wait_results(run, text, counts):
+    """Waits until the results list one header and the matches for each kind that has some."""
+    entries = sum(counts) + sum(1 for c in counts if c)
+    run.wait_state(lambda s: run.item("searchField").get("text") == text and list_count(s, "searchResults") == entries,
+                   f"the search for {text!r} never listed {entries} entries for the matches {counts}")
+
+
+def expect_section(run, kind, count):
+    """The section's header is in view and counts the panel's matches."""
+    from e2e_run import expect
+
+    shown = run.item(f"searchSection_{kind}").get("text", "")
+    expect(shown.endswith(f" · {count}"), f"the header of section {kind} reads {shown!r}, the panel has {count} matches")
+
+
+def wait_details(run, title):
+    """Waits until a film's or series' page has its details: the title, and no more loading bar."""
+    def loaded(_):
+        shown = run.item("detailTitle").get("text")
+        busy = run.item("detailLoading")
+        return shown == title and not (busy.get("found") and busy.get("visible"))
+
+    run.wait_state(loaded, f"the page never showed the details of {title!r}")
+
+
+def stamp(ms):
+    """As the detail page writes a position: minutes and seconds, hours only when there are some."""
+    total = ms // 1000
+    hours, minutes, seconds = total // 3600, total // 60 % 60, total % 60
+    return f"{hours}:{minutes:02d}:{seconds:02d}" if hours else f"{minutes:02d}:{seconds:02d}"
 
 
 def restart_panel_with_long_films(run):
@@ -116,15 +180,14 @@ def restart_panel_with_long_films(run):
     ready = open(os.path.join(run.work, "panel-long.ready"), "w+")
     run.panel = run.spawn([os.path.join(run.build, "tools/fake-panel/fake-panel"), "--port", port,
                            "--scenario", long_path], stdout=ready, stderr=subprocess.DEVNULL)
-    deadline = time.time() + 20
-    while time.time() < deadline:
-        ready.seek(0)
-        if ready.readline().endswith("\n"):
-            return
+
+    def started():
         if run.panel.poll() is not None:
-            break
-        time.sleep(0.05)
-    raise StepFailed("the fake panel did not start again")
+            raise StepFailed("the fake panel did not start again")
+        ready.seek(0)
+        return ready.readline().endswith("\n")
+
+    run.wait_for(started, 20, "the fake panel did not start again")
 
 
 def api(run, action, **params):
@@ -179,12 +242,11 @@ def expect_only_films(run, name):
 
 def retype(run, text):
     """Empties the search box and types the text (its ASCII letters: xdotool drops some others), then
-    waits out the pause. Returns what was typed."""
+    waits until the results are the text's. Returns what was typed."""
     typed = text.encode("ascii", "ignore").decode().strip()
     run.keys("ctrl+a", "BackSpace")
-    run.xdotool("type", "--delay", "30", typed)
-    time.sleep(0.8)
-    run.settle()
+    run.type_text(typed)
+    wait_results(run, typed, api_search(run, typed))
     return typed
 
 

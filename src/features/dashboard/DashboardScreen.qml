@@ -52,6 +52,8 @@ FocusScope {
         radius: 12
         focus: true
         KeyNavigation.down: body
+        Accessible.role: Accessible.Button
+        Accessible.name: launcherText.text
         onActivated: Navigator.open(Navigator.Search, { session: screen.session })
 
         Rectangle {
@@ -71,6 +73,7 @@ FocusScope {
                 color: Theme.muted
             }
             Label {
+                id: launcherText
                 objectName: "searchLauncherText"
                 anchors.verticalCenter: parent.verticalCenter
                 text: { Texts.code; return Texts.t(screen.model.searchKey) }

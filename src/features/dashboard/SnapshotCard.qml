@@ -14,6 +14,8 @@ FocusableItem {
     height: channelStyle ? 130 : 210
     radius: 12
     scrollAlignment: 0.5
+    Accessible.role: Accessible.Button
+    Accessible.name: root.card.title
 
     Artwork {
         id: art

@@ -45,6 +45,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             focus: true
             hint: screen.model.hasVod ? qsTrId("home.searchEverything") : qsTrId("live.searchChannels")
+            Accessible.name: hint
             background: Item { implicitHeight: 44 }
             onTextChanged: screen.model.text = text
             Keys.onDownPressed: results.forceActiveFocus()

@@ -54,6 +54,7 @@ AppDialog {
             visible: dialog.searchable
             width: parent.width
             hint: picker.searchHint
+            Accessible.name: picker.searchHint
             delay: 120
             onSearch: (text) => picker.query = text
             Keys.onDownPressed: list.forceActiveFocus()
@@ -95,6 +96,10 @@ AppDialog {
                 topPadding: 8
                 bottomPadding: 8
                 highlighted: ListView.isCurrentItem && list.activeFocus
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: row.label
+                Accessible.checkable: true
+                Accessible.checked: row.selected
                 onClicked: dialog.choose(index)
                 Keys.onReturnPressed: dialog.choose(index)
                 Keys.onEnterPressed: dialog.choose(index)

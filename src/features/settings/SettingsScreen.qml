@@ -52,6 +52,7 @@ FocusScope {
 
         Column {
             id: column
+            objectName: "settingsColumn"
             // One readable column on a wide window.
             width: Math.min(720, flick.width - 32)
             x: (flick.width - width) / 2
