@@ -137,6 +137,8 @@ BottomSheet {
         }
         Rectangle {
             objectName: entry.onAir ? "guideOnAir" : (entry.catchup ? "guideCatchup" : "guideRow")
+            Accessible.role: entry.catchup ? Accessible.Button : Accessible.ListItem
+            Accessible.name: entry.startText + " " + entry.title
             width: parent.width
             height: Math.max(56, texts.implicitHeight + 16)
             color: entry.onAir ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.25) : "transparent"
@@ -189,6 +191,7 @@ BottomSheet {
                     objectName: "catchupButton"
                     visible: entry.catchup
                     contentItem: Icon { name: "replay"; size: 22; color: Theme.primary }
+                    Accessible.name: ToolTip.text
                     ToolTip.text: qsTrId("live.watchFromCatchUp")
                     ToolTip.visible: hovered
                     onClicked: sheet.catchup(entry.index)

@@ -10,6 +10,7 @@ ToolButton {
     property int count: 0
 
     contentItem: Icon { name: button.count > 0 ? "filter_alt" : "filter_list"; size: 24; color: Theme.foreground }
+    Accessible.name: ToolTip.text
     ToolTip.text: qsTrId("filter.title")
     ToolTip.visible: hovered
 

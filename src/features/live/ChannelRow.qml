@@ -25,6 +25,8 @@ FocusableItem {
     radius: 12
     scrollAlignment: 0.4
     hasLongPress: true
+    Accessible.role: Accessible.Button
+    Accessible.name: row.name
     onActivated: row.play()
     onLongPressed: row.guide()
 

@@ -46,6 +46,7 @@ FocusScope {
         ToolButton {
             objectName: "liveRefresh"
             contentItem: Icon { name: "refresh"; size: 24 }
+            Accessible.name: ToolTip.text
             ToolTip.text: qsTrId("common.refresh")
             ToolTip.visible: hovered
             onClicked: screen.model.refresh()
@@ -123,13 +124,20 @@ FocusScope {
                 onDraggingChanged: if (!dragging && pulled) { pulled = false; screen.model.refresh() }
 
                 delegate: ChannelRow {
+                    id: channel
+                    objectName: "channelRow"
                     width: ListView.view.width
                     guides: screen.model.guides
                     onPlay: screen.model.play(index)
                     onGuide: screen.openGuide(index)
                     onToggleFavourite: screen.model.toggleFavourite(index)
                     Component.onCompleted: screen.model.requestGuide(index)
-                    ListView.onReused: screen.model.requestGuide(index)
+                    // A pooled row is only culled, not hidden: screen readers would still find it.
+                    ListView.onPooled: channel.visible = false
+                    ListView.onReused: {
+                        channel.visible = true
+                        screen.model.requestGuide(index)
+                    }
                 }
             }
             EmptyView {

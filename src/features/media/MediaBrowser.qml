@@ -45,6 +45,7 @@ FocusScope {
         ToolButton {
             objectName: browser.namePrefix + "Refresh"
             contentItem: Icon { name: "refresh"; size: 24 }
+            Accessible.name: ToolTip.text
             ToolTip.text: qsTrId("common.refresh")
             ToolTip.visible: hovered
             onClicked: browser.model.refresh()
@@ -138,6 +139,7 @@ FocusScope {
                     enabled: itemIndex >= 0
                     opacity: itemIndex >= 0 ? 1 : 0
                     PosterTile {
+                        objectName: "posterTile"
                         width: parent.width
                         height: Math.min(parent.height, implicitHeight)
                         focus: true

@@ -27,7 +27,8 @@ FocusableItem {
 
     Artwork {
         id: art
-        objectName: "posterArtwork"
+        // Apart from the tiles whose item has no poster, which keep the placeholder for good.
+        objectName: tile.poster.length > 0 ? "posterArtwork" : "posterMissing"
         width: parent.width
         height: Math.round(width * 1.5)
         source: tile.poster

@@ -32,6 +32,7 @@ AbstractButton {
              : control.hovered ? Qt.rgba(1, 1, 1, 0.14) : "transparent"
     }
 
+    Accessible.name: tip
     ToolTip.visible: hovered && tip.length > 0
     ToolTip.text: tip
     ToolTip.delay: 600
