@@ -37,7 +37,7 @@ SCREEN = (1400, 900)
 WINDOW_TITLE = "Talvero Ondril"
 # Sign-ins answer after a moment so the busy form and the connecting page stay long enough to be
 # photographed; the delay is the panel's, so the checks never depend on it.
-SIGN_IN_DELAY_MS = 1500
+SIGN_IN_DELAY_MS = 3000
 
 
 class StepFailed(Exception):
@@ -359,15 +359,17 @@ class Run:
         """Every visible item with this objectName, top to bottom."""
         return self.probe.ask(f"items {name}")["items"]
 
-    def wait_state(self, check, what, timeout=30):
-        """Waits until check(state) is true; returns that state."""
+    def wait_state(self, check, what, timeout=30, settled=True):
+        """Waits until check(state) is true; returns that state. settled=False looks without
+        waiting for the scene to settle first: for a passing state such as the connecting screen."""
         last = {}
 
         def seen():
             nonlocal last
             if self.app is not None and self.app.poll() is not None:
                 raise StepFailed(f"the application exited with code {self.app.returncode}")
-            self.sync()
+            if settled:
+                self.sync()
             last = self.state()
             return last if check(last) else None
 
@@ -476,7 +478,7 @@ class Run:
         """Photographs the connecting screen and then the ready page, each once the probe shows it.
         The panel answers sign-ins after SIGN_IN_DELAY_MS, so the connecting screen stays up."""
         self.wait_state(lambda s: s["session"] == "Connecting" and s["pages"][:1] == ["LoadingView"],
-                        f"{what} did not show the connecting screen")
+                        f"{what} did not show the connecting screen", settled=False)
         self.shot(f"{prefix}connecting")
         if connected:
             self.wait_log(connected, what=f"{what} never connected")
