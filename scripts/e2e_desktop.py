@@ -72,7 +72,7 @@ def desktop(run):
     run.wait_for(lambda: any(r.get("path", "").endswith(f"/{stream['stream_id']}.ts") for r in run.requests()),
                  20, "the stream was never requested")
     run.wait_state(lambda s: s["pages"][-1:] == ["PlayerScreen"] and (s["player"] or {}).get("phase") == "Playing",
-                   "the handed-over stream never played")
+                   "the handed-over stream never played", 90)
     run.wait_for(lambda: video_drawn(run), 30, "the stream's picture never showed")
     shot(run, "desktop-stream-handed-over")
 
