@@ -53,20 +53,15 @@ class Probe:
         self.sock = None
         self.buffer = b""
 
-    def connect(self, alive, timeout=30):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if not alive():
-                raise StepFailed("the application exited before its test probe answered")
-            try:
-                sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-                sock.connect(self.path)
-                self.sock = sock
-                return
-            except OSError:
-                sock.close()
-                time.sleep(0.05)  # the socket appears once the window exists
-        raise StepFailed(f"the application's test probe never listened on {self.path}")
+    def connect(self):
+        """Connects once the application's log says the probe listens."""
+        sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            sock.connect(self.path)
+        except OSError as error:
+            sock.close()
+            raise StepFailed(f"the application's test probe does not answer on {self.path}: {error}")
+        self.sock = sock
 
     def ask(self, request, timeout=60):
         self.sock.settimeout(timeout)
@@ -241,8 +236,9 @@ class Run:
         # The pointer goes to the bottom edge so no hover look shows in the screenshots.
         self.xdotool("windowfocus", "--sync", self.window)
         self.xdotool("mousemove", str(WIDTH // 2), str(HEIGHT - 1))
+        self.wait_log(r"probe: listening on " + re.escape(probe_path), what="the test probe never listened")
         self.probe = Probe(probe_path)
-        self.probe.connect(lambda: self.app is not None and self.app.poll() is None)
+        self.probe.connect()
         self.sync()
 
     def find_window(self):
